@@ -1,0 +1,45 @@
+#include "imaging/bitmap.hpp"
+
+#include <new>
+
+#include "fault/fault.h"
+
+namespace imaging {
+
+bool dimensions_allowed(std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension) return false;
+  return width * height <= kMaxPixels;
+}
+
+bool allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
+              int samples_per_pixel, bool has_alpha, ColorModel model, Error *error) {
+  auto fail = [&](const char *why) {
+    if (error != nullptr) error->message = why;
+    return false;
+  };
+  if (!dimensions_allowed(width, height)) return fail("image dimensions out of range");
+  if (bits_per_sample != 1 && bits_per_sample != 8 && bits_per_sample != 16) {
+    return fail("unsupported bits per sample");
+  }
+  if (samples_per_pixel < 1 || samples_per_pixel > 5) return fail("unsupported sample count");
+  std::int64_t row_bits = std::int64_t(width) * bits_per_sample * samples_per_pixel;
+  std::int64_t bytes_per_row = (row_bits + 7) / 8;
+  std::int64_t total = bytes_per_row * height;
+  if (total > std::int64_t(kMaxPixels) * 10) return fail("image too large");
+  if (qvx_fault_hit("imaging.alloc")) return fail("out of memory");
+  std::uint8_t *memory = new (std::nothrow) std::uint8_t[std::size_t(total)]();
+  if (memory == nullptr) return fail("out of memory");
+  Bitmap made;
+  made.width = width;
+  made.height = height;
+  made.bits_per_sample = bits_per_sample;
+  made.samples_per_pixel = samples_per_pixel;
+  made.has_alpha = has_alpha;
+  made.model = model;
+  made.bytes_per_row = std::int32_t(bytes_per_row);
+  made.pixels = std::shared_ptr<std::uint8_t[]>(memory);
+  out = std::move(made);
+  return true;
+}
+
+}  // namespace imaging
