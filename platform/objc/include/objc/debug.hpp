@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "objc/runtime.h"
 
@@ -19,5 +20,21 @@ std::size_t live_total();
 std::map<std::string, std::size_t> live_by_class();
 // Depth of the calling thread's autorelease pool stack.
 std::size_t pool_depth();
+// Objects autoreleased (on any thread) while no pool was in place, and so leaked.
+std::size_t leaked_without_pool();
+
+// A category handed to __objc_exec_class, with its methods in record order; installed once
+// its class is registered.
+struct LoadedCategory {
+  std::string name, class_name;
+  struct Entry {
+    std::string selector, types;
+    bool class_method;
+  };
+  std::vector<Entry> methods;
+  bool installed;
+};
+// Every category loaded so far, in load order.
+std::vector<LoadedCategory> loaded_categories();
 
 }  // namespace objc

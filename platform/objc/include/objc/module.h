@@ -51,5 +51,29 @@ struct objc_module {
 
 #ifdef __cplusplus
 }
+
+namespace objc {
+
+// The records above with room for N entries, for static records written in C++: the runtime
+// reads them through the one-entry declarations, as bundles compiled from C do.
+template <int N>
+struct static_method_list {
+  objc_method_list *obsolete;
+  int method_count;
+  objc_method_description_entry method_list[N];
+  objc_method_list *get() { return reinterpret_cast<objc_method_list *>(this); }
+};
+
+template <int N>
+struct static_symtab {
+  uint32_t sel_ref_cnt;
+  SEL *refs;
+  uint16_t cls_def_cnt;
+  uint16_t cat_def_cnt;
+  void *defs[N];
+  objc_symtab *get() { return reinterpret_cast<objc_symtab *>(this); }
+};
+
+}  // namespace objc
 #endif
 #endif

@@ -4,7 +4,10 @@
  *
  * The C entries carry the platform's names and 32-bit types so that any code in the process
  * can call them. Messages are sent from C++ through objc/send.hpp (there is no objc_msgSend
- * trampoline: a send is a typed call through the method's implementation). */
+ * trampoline: a send is a typed call through the method's implementation).
+ *
+ * Fault sites (fault/fault.h): "objc.alloc" makes class_createInstance, and so +alloc and
+ * +new, answer nil. */
 #ifndef QVX_OBJC_RUNTIME_H
 #define QVX_OBJC_RUNTIME_H
 
@@ -65,8 +68,13 @@ SEL method_getName(Method m);
 IMP method_getImplementation(Method m);
 const char *method_getTypeEncoding(Method m);
 unsigned method_getNumberOfArguments(Method m);
+/* Not a platform entry: marks m as taking variadic arguments after those its encoding lists
+ * (stringWithFormat:, dictionaryWithObjectsAndKeys:), so that a send's signature check only
+ * requires the call's types to begin with the method's. */
+void qvx_method_setVariadic(Method m);
 
-/* Objects. Every object begins with isa; class objects are objects too. */
+/* Objects. Every object begins with isa; class objects are objects too. object_getClass
+ * answers nil for an address that is not a live object. */
 Class object_getClass(id obj);
 const char *object_getClassName(id obj);
 /* A new object of cls with reference count 1 and zeroed instance variables; nil when the
@@ -74,6 +82,8 @@ const char *object_getClassName(id obj);
 id class_createInstance(Class cls, size_t extra_bytes);
 /* Frees the object's memory (dealloc of the root class calls this). */
 id object_dispose(id obj);
+/* The extra bytes asked of class_createInstance, just past the class's instance size. */
+void *object_getIndexedIvars(id obj);
 
 /* Reference counting, as sent to the root class. objc_release runs -dealloc at zero. */
 id objc_retain(id obj);

@@ -92,6 +92,9 @@ struct signature {
 // NSInvalidArgumentException for the first two; a signature mismatch is a programming error
 // and ends the process with a message naming both encodings.
 IMP lookup(id receiver, SEL selector, const char *call_signature);
+// As lookup, for a message to super: the method is searched from the superclass of
+// defining_class (see send_super), with the same checks.
+IMP lookup_super(id receiver, Class defining_class, SEL selector, const char *call_signature);
 
 }  // namespace detail
 
@@ -112,6 +115,24 @@ R send(id receiver, SEL selector, A... args) {
 template <class R, class... A>
 R send(Class receiver, SEL selector, A... args) {
   return send<R, A...>(reinterpret_cast<id>(receiver), selector, args...);
+}
+
+// A message to super ([super dealloc]): runs the implementation that defining_class's
+// superclass would, on receiver. defining_class is the class whose method is sending, also in
+// a class method (the runtime then searches the metaclasses).
+template <class R, class... A>
+R send_super(id receiver, Class defining_class, SEL selector, A... args) {
+  if (receiver == nullptr) {
+    if constexpr (std::is_void_v<R>) {
+      return;
+    } else {
+      return R{};
+    }
+  }
+  IMP imp = detail::lookup_super(receiver, defining_class, selector,
+                                 detail::signature<R, A...>::text.data());
+  auto fn = reinterpret_cast<R (*)(id, SEL, A...)>(imp);
+  return fn(receiver, selector, args...);
 }
 
 // A selector interned once per call site: sel<"initWithSize:">().

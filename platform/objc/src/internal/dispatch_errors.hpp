@@ -1,0 +1,14 @@
+// The errors a send can end in, shared by the dispatcher, the forwarding implementation and
+// the root class.
+#pragma once
+
+#include "objc/runtime.h"
+
+namespace objc::internal {
+
+// Raises NSInvalidArgumentException: receiver (live or not) does not answer selector.
+[[noreturn]] void raise_unrecognized(id receiver, SEL selector);
+// Raises NSInvalidArgumentException: address is not a live object.
+[[noreturn]] void raise_not_live(const void *address, SEL selector);
+
+}  // namespace objc::internal

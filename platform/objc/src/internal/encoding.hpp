@@ -1,0 +1,17 @@
+// Type encodings reduced to what a call's C++ types can say: offsets and qualifiers dropped,
+// every pointer reduced to "^", object types ("@?", "@\"Name\"") to "@", structures, unions and
+// arrays kept whole. send.hpp computes call signatures in the same shape.
+#pragma once
+
+#include <string>
+
+namespace objc::internal {
+
+struct CanonicalEncoding {
+  std::string text;
+  unsigned type_count = 0;  // the result and every argument, self and _cmd included
+};
+
+CanonicalEncoding canonicalise(const char *types);
+
+}  // namespace objc::internal
