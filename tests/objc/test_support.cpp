@@ -1,5 +1,6 @@
 #include "test_support.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 namespace objctest {
@@ -15,6 +16,12 @@ Class MakeClass(const char *suffix, Class super, size_t extra_bytes) {
   EXPECT_NE(cls, nullptr) << name;
   objc_registerClassPair(cls);
   return cls;
+}
+
+std::string Hex(const void *address) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", address);
+  return text;
 }
 
 Class TestExceptionClass() {

@@ -30,6 +30,9 @@ void AddMethod(Class cls, const char *selector, F *function, const char *types) 
   ASSERT_TRUE(class_addMethod(cls, sel_registerName(selector), Imp(function), types)) << selector;
 }
 
+// An address as the runtime's messages print it.
+std::string Hex(const void *address);
+
 // The instance's retain count, read through -retainCount.
 inline unsigned RetainCount(id object) { return objc_retainCount(object); }
 
