@@ -53,7 +53,10 @@ typedef struct {
 } REALmethodDefinition;
 
 /* Property record. getter and setter REAL_FIELD_ACCESS (-1) mean the host serves the property
- * itself from the instance data, at byte offset `param`. */
+ * itself from the instance data, at byte offset `param` (Integer, Double, Boolean or String
+ * fields; a String field holds a reference the host takes and drops). Functions are called as
+ * getter(object, param) giving the value and setter(object, param, value); nil is a side
+ * host code cannot use. */
 typedef struct {
   const char *group;
   const char *name;
@@ -71,7 +74,9 @@ typedef struct {
   uint32_t reserved[2];
 } REALconstantDefinition;
 
-/* Class record: 25 words, numbered 1 to 25 in the host's documentation. */
+/* Class record: 25 words, numbered 1 to 25 in the host's documentation. The host reads
+ * records of format REAL_CLASS_FORMAT only. */
+#define REAL_CLASS_FORMAT 9u
 typedef struct {
   uint32_t format;                     /* 1 */
   const char *name;                    /* 2 */

@@ -1,0 +1,86 @@
+// RuntimeRaiseException and RuntimeMsgBox. The real host raises the exception in the calling
+// host code once the plug-in function returns; here it waits, with a reference of its own,
+// until the caller takes it. A second exception before then replaces the first, as the later
+// raise is the one the calling code would see.
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "internal/diagnostics.hpp"
+#include "internal/entries.hpp"
+#include "internal/exceptions.hpp"
+#include "internal/objects.hpp"
+#include "internal/strings.hpp"
+
+namespace host::detail {
+namespace {
+
+std::mutex state_mutex;
+REALobject pending = nullptr;
+std::function<void(const std::string &)> msgbox_capture;
+
+// The text of a message as UTF-8; bytes that are not valid in their encoding pass unchanged.
+std::string message_text(REALstring text) {
+  std::string_view bytes = string_bytes(text);
+  std::optional<std::string> utf8 = convert_encoding(bytes, string_encoding(text), 0x08000100);
+  return utf8 ? *utf8 : std::string(bytes);
+}
+
+}  // namespace
+
+REALobject take_pending_exception() {
+  std::lock_guard<std::mutex> lock(state_mutex);
+  return std::exchange(pending, nullptr);
+}
+
+std::size_t pending_exception_count() {
+  std::lock_guard<std::mutex> lock(state_mutex);
+  return pending == nullptr ? 0 : 1;
+}
+
+void set_msgbox_capture(std::function<void(const std::string &)> capture) {
+  std::lock_guard<std::mutex> lock(state_mutex);
+  msgbox_capture = std::move(capture);
+}
+
+}  // namespace host::detail
+
+namespace host::entries {
+
+void RuntimeRaiseException(REALobject exception) {
+  if (exception == nullptr || detail::live_header(exception) == nullptr) {
+    detail::warn("RuntimeRaiseException of " + detail::address_text(exception) +
+                 ", which is not a live host object: ignored");
+    return;
+  }
+  detail::retain_object(exception, "RuntimeRaiseException");
+  REALobject replaced = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(detail::state_mutex);
+    replaced = std::exchange(detail::pending, exception);
+  }
+  detail::release_object(replaced, "RuntimeRaiseException");
+}
+
+void RuntimeMsgBox(REALstring text) {
+  if (text != nullptr && !detail::is_live_string(text)) {
+    detail::warn("RuntimeMsgBox of " + detail::address_text(text) +
+                 ", which is not a live host string: ignored");
+    return;
+  }
+  std::string message = detail::message_text(text);
+  std::function<void(const std::string &)> capture;
+  {
+    std::lock_guard<std::mutex> lock(detail::state_mutex);
+    capture = detail::msgbox_capture;
+  }
+  if (capture) {
+    capture(message);
+  } else {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+}
+
+}  // namespace host::entries
