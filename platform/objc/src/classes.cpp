@@ -6,11 +6,6 @@
 
 namespace objc::internal {
 
-RuntimeState &state() {
-  static RuntimeState *runtime = new RuntimeState;
-  return *runtime;
-}
-
 void flush_caches_locked(Class cls) {
   for (Class candidate : state().all_classes) {
     for (Class c = candidate; c != nullptr; c = c->superclass) {

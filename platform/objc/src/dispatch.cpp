@@ -133,10 +133,23 @@ void raise_unrecognized(id receiver, SEL selector) {
 
 namespace objc::detail {
 
+// The common case, a live receiver whose class has sent this message from this call site
+// before, takes the lock once and touches two small tables; everything else goes the long way.
 IMP lookup(id receiver, SEL selector, const char *call_signature) {
+  internal::RuntimeState &rt = internal::state();
+  rt.lock.lock();
+  if (rt.live.contains(receiver)) {
+    internal::CacheEntry *entry = receiver->isa->cache.find(selector);
+    if (entry != nullptr && entry->matched_signature == call_signature) {
+      IMP imp = entry->method->imp.load(std::memory_order_relaxed);
+      rt.lock.unlock();
+      return imp;
+    }
+  }
+  rt.lock.unlock();
   internal::Resolution r;
   {
-    std::lock_guard<std::mutex> hold(internal::state().lock);
+    std::lock_guard<std::mutex> hold(rt.lock);
     r = internal::resolve_locked(receiver, selector, call_signature);
   }
   return internal::finish(r, receiver, selector, call_signature);

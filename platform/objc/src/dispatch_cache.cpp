@@ -2,25 +2,7 @@
 // that probe sequences stay short; selectors are never removed one by one, only all at once.
 #include "internal/dispatch_cache.hpp"
 
-#include <cstdint>
-
 namespace objc::internal {
-
-std::size_t DispatchCache::slot_for(SEL selector) const {
-  // Fibonacci hashing: selectors are heap addresses, so their low bits carry little.
-  uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(selector));
-  return static_cast<std::size_t>(key * 2654435769u) & (slots_.size() - 1);
-}
-
-CacheEntry *DispatchCache::find(SEL selector) {
-  if (slots_.empty()) return nullptr;
-  std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = slot_for(selector);; i = (i + 1) & mask) {
-    CacheEntry &entry = slots_[i];
-    if (entry.selector == selector) return &entry;
-    if (entry.selector == nullptr) return nullptr;
-  }
-}
 
 CacheEntry *DispatchCache::insert(SEL selector, Method method) {
   if ((used_ + 1) * 2 > slots_.size()) grow();
@@ -34,7 +16,10 @@ CacheEntry *DispatchCache::insert(SEL selector, Method method) {
 
 void DispatchCache::grow() {
   std::vector<CacheEntry> old = std::move(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, CacheEntry{});
+  std::size_t capacity = old.empty() ? 16 : old.size() * 2;
+  slots_.assign(capacity, CacheEntry{});
+  shift_ = 32;
+  for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
   used_ = 0;
   for (const CacheEntry &entry : old) {
     if (entry.selector == nullptr) continue;
@@ -45,6 +30,7 @@ void DispatchCache::grow() {
 void DispatchCache::clear() {
   slots_.clear();
   used_ = 0;
+  shift_ = 32;
 }
 
 }  // namespace objc::internal

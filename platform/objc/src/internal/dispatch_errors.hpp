@@ -4,6 +4,8 @@
 
 #include "objc/runtime.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace objc::internal {
 
 // Raises NSInvalidArgumentException: receiver (live or not) does not answer selector.
@@ -12,3 +14,5 @@ namespace objc::internal {
 [[noreturn]] void raise_not_live(const void *address, SEL selector);
 
 }  // namespace objc::internal
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#pragma GCC visibility push(hidden)
+
 namespace objc::internal {
 
 struct CanonicalEncoding {
@@ -15,3 +17,5 @@ struct CanonicalEncoding {
 CanonicalEncoding canonicalise(const char *types);
 
 }  // namespace objc::internal
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 
 #include "objc/runtime.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace objc::internal {
 
 struct alignas(16) ObjectHeader {
@@ -19,3 +21,5 @@ static_assert(sizeof(ObjectHeader) == 16);
 inline ObjectHeader *header_of(id object) { return reinterpret_cast<ObjectHeader *>(object) - 1; }
 
 }  // namespace objc::internal
+
+#pragma GCC visibility pop

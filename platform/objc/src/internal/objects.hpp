@@ -5,6 +5,8 @@
 
 #include "objc/runtime.h"
 
+#pragma GCC visibility push(hidden)
+
 namespace objc::internal {
 
 void retain_instance(id object);
@@ -16,3 +18,5 @@ unsigned retain_count_of(id object);
 void add_to_autorelease_pool(id object);
 
 }  // namespace objc::internal
+
+#pragma GCC visibility pop

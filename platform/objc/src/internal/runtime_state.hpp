@@ -17,24 +17,30 @@
 #include <vector>
 
 #include "internal/class_data.hpp"
+#include "internal/live_table.hpp"
+
+#pragma GCC visibility push(hidden)
 
 namespace objc::internal {
 
 struct RuntimeState {
   std::mutex lock;
   // Every live object: instances not yet disposed, and every class and metaclass object.
-  std::unordered_set<const void *> live;
+  LiveTable live;
   std::unordered_map<std::string, Class> registered;  // by name, once objc_registerClassPair ran
   std::unordered_set<std::string> names_taken;        // allocated classes, registered or not
   std::vector<Class> all_classes;                     // classes and metaclasses, in creation order
 };
 
-RuntimeState &state();
+inline RuntimeState &state() {
+  static RuntimeState *runtime = new RuntimeState;
+  return *runtime;
+}
 
 // The following expect the runtime lock to be held.
 
 // True when address is a live instance or class object (never dereferences a non-live one).
-inline bool is_live_locked(const void *address) { return state().live.count(address) != 0; }
+inline bool is_live_locked(const void *address) { return state().live.contains(address); }
 // True when a live address is a class or metaclass object rather than an instance.
 inline bool is_class_object(const objc_object *live_object) { return live_object->isa->meta; }
 // The method for selector on cls or the nearest superclass that has one, or nullptr.
@@ -52,3 +58,5 @@ bool is_registered_selector(SEL selector);
 const char *printable_selector_name(SEL selector);
 
 }  // namespace objc::internal
+
+#pragma GCC visibility pop
