@@ -1,0 +1,9 @@
+#include "CoreServices/Processes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" void ExitToShell(void) {
+  std::fflush(nullptr);
+  std::exit(0);
+}
