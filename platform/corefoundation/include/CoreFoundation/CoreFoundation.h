@@ -1,0 +1,10 @@
+/* Core Foundation: strings and dictionaries as bridged Objective-C objects, with the
+ * platform's C API. Include this umbrella or a single CF header. */
+#ifndef QVX_COREFOUNDATION_H
+#define QVX_COREFOUNDATION_H
+
+#include "CoreFoundation/CFBase.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFString.h"
+
+#endif
