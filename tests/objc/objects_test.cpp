@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,9 @@ TEST_F(ObjectTest, ExtraBytesFollowTheInstance) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(extra[i], 0);
   extra[11] = 0xff;  // in bounds (AddressSanitizer would say otherwise)
   objc_release(object);
+  // A size that does not fit is refused before anything is allocated.
+  EXPECT_EQ(class_createInstance(with_ivars, SIZE_MAX - 8), nullptr);
+  EXPECT_EQ(class_createInstance(object_getClass(reinterpret_cast<id>(with_ivars)), 0), nullptr);
 }
 
 // Many threads making, retaining, autoreleasing and releasing objects of one class: counts

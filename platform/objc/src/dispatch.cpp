@@ -60,6 +60,7 @@ Resolution resolve_locked(id receiver, SEL selector, const char *call) {
 // class's metaclass, whichever of the two the caller named.
 Resolution resolve_super_locked(id receiver, Class defining, SEL selector, const char *call) {
   if (!is_live_locked(receiver)) return {Outcome::kNotLive};
+  if (defining == nullptr) return {Outcome::kUnrecognized};
   if (is_class_object(receiver) && !defining->meta) defining = defining->isa;
   Method method = find_method_locked(defining->superclass, selector);
   if (method == nullptr) return {Outcome::kUnrecognized};

@@ -1,5 +1,6 @@
 // Objects: making and disposing of instances, the live table and live counts, and reference
 // counts kept in the hidden header in front of each instance.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -37,7 +38,8 @@ using objc::internal::ObjectHeader;
 using objc::internal::state;
 
 extern "C" id class_createInstance(Class cls, size_t extra_bytes) {
-  if (cls == nullptr) return nullptr;
+  if (cls == nullptr || cls->meta) return nullptr;
+  if (extra_bytes > SIZE_MAX - sizeof(ObjectHeader) - cls->instance_size) return nullptr;
   if (qvx_fault_hit("objc.alloc")) return nullptr;
   void *block = std::calloc(1, sizeof(ObjectHeader) + cls->instance_size + extra_bytes);
   if (block == nullptr) return nullptr;

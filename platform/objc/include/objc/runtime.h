@@ -36,7 +36,10 @@ typedef signed char BOOL;
 #define Nil 0
 #endif
 
-/* Classes. objc_getClass answers nil for a name that no class has (no fault hooks). */
+/* Classes. objc_getClass answers nil for a name that no class has (no fault hooks).
+ * Class methods are the metaclass's instance methods. The metaclass chain ends at the root
+ * metaclass (whose superclass is nil): class objects answer class methods only, so NSObject
+ * gives them +class, +retain, +respondsToSelector: and the like of their own. */
 Class objc_getClass(const char *name);
 Class objc_lookUpClass(const char *name);
 Class objc_getMetaClass(const char *name);
@@ -85,17 +88,27 @@ id object_dispose(id obj);
 /* The extra bytes asked of class_createInstance, just past the class's instance size. */
 void *object_getIndexedIvars(id obj);
 
-/* Reference counting, as sent to the root class. objc_release runs -dealloc at zero. */
+/* Reference counting. Each of these sends the message (-retain, -release, -autorelease,
+ * -retainCount), so a class that overrides one is honoured; NSObject's -release sends -dealloc
+ * at zero. Like any message, they raise NSInvalidArgumentException for an address that is not
+ * a live object. */
 id objc_retain(id obj);
 void objc_release(id obj);
 id objc_autorelease(id obj);
 unsigned objc_retainCount(id obj);
 
-/* Autorelease pools: a per-thread stack. Popping a pool drains it and every pool above it. */
+/* Autorelease pools: a per-thread stack. Popping a pool drains it and every pool above it,
+ * newest object first; objects autoreleased meanwhile are drained with it. Popping a pool that
+ * is not on the thread's stack warns and does nothing. An object autoreleased with no pool in
+ * place is leaked with a warning (objc::leaked_without_pool counts them). A thread's pools are
+ * drained when it ends. */
 void *objc_autoreleasePoolPush(void);
 void objc_autoreleasePoolPop(void *pool);
 
-/* Exceptions. Throwing retains the object and throws a C++ objc::Exception carrying it. */
+/* Exceptions. Throwing retains the object and throws a C++ objc::Exception carrying it.
+ * The first objc_setUncaughtExceptionHandler call also installs a std::terminate handler:
+ * when an objc::Exception is left uncaught and a handler is set, the handler is called with
+ * its object (it normally ends the process itself); then the process aborts as before. */
 void objc_exception_throw(id exception) __attribute__((noreturn));
 typedef void (*objc_uncaught_exception_handler)(id exception);
 objc_uncaught_exception_handler objc_setUncaughtExceptionHandler(objc_uncaught_exception_handler h);
