@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <type_traits>
 
@@ -152,9 +153,13 @@ SEL sel() {
 // A class looked up once per call site: cls<"NSImage">(). Nil until the class is registered.
 template <selector_name Name>
 Class cls() {
-  static Class found = nullptr;
-  if (found == nullptr) found = objc_getClass(Name.text);
-  return found;
+  static std::atomic<Class> found{nullptr};  // call sites may run on several threads
+  Class known = found.load(std::memory_order_relaxed);
+  if (known == nullptr) {
+    known = objc_getClass(Name.text);
+    found.store(known, std::memory_order_relaxed);
+  }
+  return known;
 }
 
 }  // namespace objc
