@@ -1,0 +1,34 @@
+// The commands of the host program: one file per command, all listed in one table that the
+// main program dispatches on. A command gets its arguments (the command name removed) and
+// answers an exit status: 0 success, 1 failure, 2 usage error.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvx {
+
+enum Status { kSuccess = 0, kFailure = 1, kUsage = 2 };
+
+struct Command {
+  const char *name;
+  const char *arguments;  // "" when the command takes none
+  const char *summary;    // one line for the command list
+  const char *help;       // the paragraph of "qvx help <name>"
+  Status (*run)(const std::vector<std::string> &args);
+};
+
+std::span<const Command> commands();
+const Command *find_command(std::string_view name);
+
+// One line on standard error, "qvx: <message>", and the status to end with.
+Status fail(const std::string &message);
+Status usage_error(const std::string &message);
+
+// The commands, each in its own file.
+Status run_classes(const std::vector<std::string> &args);
+Status run_help(const std::vector<std::string> &args);
+
+}  // namespace qvx
