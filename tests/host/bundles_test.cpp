@@ -45,11 +45,8 @@ TEST_F(HostTest, WhatIsNotALoadableBundleGivesAClearError) {
   }
 }
 
-TEST_F(HostTest, RegisterPluginVersionOutsideLoadingIsIgnored) {
-  testing::internal::CaptureStderr();
+TEST_F(HostTest, RegisterPluginVersionOutsideLoadingChangesNoBundle) {
   entry<RegisterPluginVersionProc>("RegisterPluginVersion")(10);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("outside a bundle's REALPluginMain"),
-            std::string::npos);
   for (const host::BundleInfo &b : host.bundles()) {
     if (b.path == FAKE_BUNDLE) {
       EXPECT_EQ(b.version, 9);

@@ -7,7 +7,6 @@
 
 #include "host/resolver.hpp"
 #include "internal/classes.hpp"
-#include "internal/diagnostics.hpp"
 #include "internal/entries.hpp"
 
 namespace host::detail {
@@ -103,13 +102,11 @@ std::vector<BundleInfo> loaded_bundles() {
 
 namespace host::entries {
 
+// A program that links a bundle's code and runs its REALPluginMain itself (as tests of the
+// plug-in do) announces a version that belongs to no loaded bundle; it is not kept.
 void RegisterPluginVersion(int32_t version) {
   std::lock_guard<std::mutex> lock(detail::bundles_mutex);
-  if (detail::loading < 0) {
-    detail::warn("RegisterPluginVersion(" + std::to_string(version) +
-                 ") outside a bundle's REALPluginMain: ignored");
-    return;
-  }
+  if (detail::loading < 0) return;
   detail::bundles[static_cast<std::size_t>(detail::loading)].info.version = version;
 }
 
