@@ -90,35 +90,42 @@ TEST(Declaration, TypesAreCaseInsensitiveAndOtherNamesAreClasses) {
   }
 }
 
+// A text that must not parse, and what the message must say.
+struct ErrorCase {
+  const char *text;
+  const char *error;
+};
+
+const ErrorCase kMalformed[] = {
+    {"", "expected a method name"},
+    {"1Foo", "expected a method name"},
+    {"as integer", "expected a method name"},
+    {"Foo(", "expected a parameter name"},
+    {"Foo(x)", "expected 'as' after 'x'"},
+    {"Foo(x as)", "expected a type"},
+    {"Foo(x as integer,)", "expected a parameter name"},
+    {"Foo(x as integer", "expected ',' or ')'"},
+    {"Foo(x as integer))", "unexpected ')'"},
+    {"Foo as", "expected a type"},
+    {"Foo bar", "unexpected 'bar'"},
+    {"Foo as integer(", "expected ')' after '('"},
+    {"Foo as NSImageQVX() extra", "unexpected 'extra'"},
+    {"Foo(x as integer, X as double)", "parameter 'X' twice"},
+    {"Foo(ByRef x as integer)", "'ByRef' parameters are not served"},
+    {"Foo(x as Single)", "type 'Single' is not served"},
+    {"Foo as Color", "type 'Color' is not served"},
+    {"Foo(mask as picture=)", "expected a default value for 'mask'"},
+    {"Foo(n as integer=nil)", "default 'nil' does not fit 'n as Integer'"},
+    {"Foo(b as boolean=1)", "default '1' does not fit 'b as Boolean'"},
+    {"Foo(s as string=abc)", "default 'abc' does not fit 's as String'"},
+    {"Foo(n as integer=99999999999)", "does not fit"},
+};
+
 TEST(Declaration, RefusesMalformedDeclarationsSayingWhy) {
-  const FormCase kMalformed[] = {
-      {"", "expected a method name"},
-      {"1Foo", "expected a method name"},
-      {"as integer", "expected a method name"},
-      {"Foo(", "expected a parameter name"},
-      {"Foo(x)", "expected 'as' after 'x'"},
-      {"Foo(x as)", "expected a type"},
-      {"Foo(x as integer,)", "expected a parameter name"},
-      {"Foo(x as integer", "expected ',' or ')'"},
-      {"Foo(x as integer))", "unexpected ')'"},
-      {"Foo as", "expected a type"},
-      {"Foo bar", "unexpected 'bar'"},
-      {"Foo as integer(", "expected ')' after '('"},
-      {"Foo as NSImageQVX() extra", "unexpected 'extra'"},
-      {"Foo(x as integer, X as double)", "parameter 'X' twice"},
-      {"Foo(ByRef x as integer)", "'ByRef' parameters are not served"},
-      {"Foo(x as Single)", "type 'Single' is not served"},
-      {"Foo as Color", "type 'Color' is not served"},
-      {"Foo(mask as picture=)", "expected a default value for 'mask'"},
-      {"Foo(n as integer=nil)", "default 'nil' does not fit 'n as Integer'"},
-      {"Foo(b as boolean=1)", "default '1' does not fit 'b as Boolean'"},
-      {"Foo(s as string=abc)", "default 'abc' does not fit 's as String'"},
-      {"Foo(n as integer=99999999999)", "does not fit"},
-  };
-  for (const FormCase &c : kMalformed) {
+  for (const ErrorCase &c : kMalformed) {
     host::Parsed<host::Declaration> d = host::parse_declaration(c.text);
     ASSERT_FALSE(d) << c.text << " parsed as " << render(*d);
-    EXPECT_NE(d.error().find(c.parsed), std::string::npos) << c.text << ": " << d.error();
+    EXPECT_NE(d.error().find(c.error), std::string::npos) << c.text << ": " << d.error();
     EXPECT_NE(d.error().find("\"" + std::string(c.text) + "\""), std::string::npos) << d.error();
   }
 }
@@ -151,7 +158,7 @@ TEST(Constant, ParsesValuesWithAndWithoutType) {
 }
 
 TEST(Constant, RefusesMalformedConstants) {
-  const FormCase cases[] = {
+  const ErrorCase cases[] = {
       {"= 0", "expected a constant name"},
       {"Device", "expected '=' and a value"},
       {"Device =", "expected a value after '='"},
@@ -160,10 +167,10 @@ TEST(Constant, RefusesMalformedConstants) {
       {"Device as Picture = nil", "no constant can be of type Picture"},
       {"Device as Integer = 1.5", "value 1.5 does not fit Integer"},
   };
-  for (const FormCase &c : cases) {
+  for (const ErrorCase &c : cases) {
     host::Parsed<host::ConstantDeclaration> k = host::parse_constant(c.text);
     ASSERT_FALSE(k) << c.text;
-    EXPECT_NE(k.error().find(c.parsed), std::string::npos) << c.text << ": " << k.error();
+    EXPECT_NE(k.error().find(c.error), std::string::npos) << c.text << ": " << k.error();
   }
 }
 

@@ -73,36 +73,38 @@ TEST(QvxTool, MissingBundleIsAOneLineFailureNamingTheFile) {
   EXPECT_EQ(run.out, "");
 }
 
+// Lines of the listing, in the order they must come.
+const char *const kListing[] = {
+    "class FakeImageQVX (" QVX_TEST_BUNDLES "/QVXFamily.so)\n",
+    "     1  format               9\n",
+    "     2  name                 \"FakeImageQVX\"\n",
+    "     3  superclass           nil\n",
+    "     4  data size            32\n",
+    "     5  data offset          24\n",
+    "    21  flags                0x4\n",
+    "    25  shared method count  3\n",
+    "  methods (17)\n",
+    "     1  flags 0x4   method         _FakeClass\n",
+    "     2  flags 0x4   assignable     cacheMode as integer\n",
+    "     5  flags 0x0   method         Constructor(image as Picture, mask as picture=nil)\n",
+    "  shared methods (3)\n",
+    "     1  flags 0x0   method         LastCall as String\n",
+    "  properties (6)\n",
+    "     1  flags 0x6  Handle as Integer  read: field at offset 0, write: field at offset 0\n",
+    "  constants (4)\n",
+    "     1  FakeMatchesDevice as Integer = 0\n",
+    "class FakeExceptionQVX (",
+    "class FakePluginQVX (" QVX_TEST_BUNDLES "/NSImageQVX.so)\n",
+    "category FakeAdditionsQVX on NSObject (installed, 2 methods)\n",
+    "     1  -fakeNameQVX  @8@0:4\n",
+    "     2  -fakeScaleQVX:  @12@0:4f8\n",
+};
+
 TEST(QvxTool, ClassesListsRecordsRowsPropertiesConstantsAndCategories) {
   QvxRun run = run_qvx("classes");
   ASSERT_EQ(run.status, 0) << run.err;
-  const char *expected[] = {
-      "class FakeImageQVX (" QVX_TEST_BUNDLES "/QVXFamily.so)\n",
-      "     1  format               9\n",
-      "     2  name                 \"FakeImageQVX\"\n",
-      "     3  superclass           nil\n",
-      "     4  data size            32\n",
-      "     5  data offset          24\n",
-      "    21  flags                0x4\n",
-      "    25  shared method count  3\n",
-      "  methods (17)\n",
-      "     1  flags 0x4   method         _FakeClass\n",
-      "     2  flags 0x4   assignable     cacheMode as integer\n",
-      "     5  flags 0x0   method         Constructor(image as Picture, mask as picture=nil)\n",
-      "  shared methods (3)\n",
-      "     1  flags 0x0   method         LastCall as String\n",
-      "  properties (6)\n",
-      "     1  flags 0x6  Handle as Integer  read: field at offset 0, write: field at offset 0\n",
-      "  constants (4)\n",
-      "     1  FakeMatchesDevice as Integer = 0\n",
-      "class FakeExceptionQVX (",
-      "class FakePluginQVX (" QVX_TEST_BUNDLES "/NSImageQVX.so)\n",
-      "category FakeAdditionsQVX on NSObject (installed, 2 methods)\n",
-      "     1  -fakeNameQVX  @8@0:4\n",
-      "     2  -fakeScaleQVX:  @12@0:4f8\n",
-  };
   std::size_t at = 0;
-  for (const char *line : expected) {
+  for (const char *line : kListing) {
     std::size_t found = run.out.find(line, at);
     ASSERT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << run.out;
     at = found;
