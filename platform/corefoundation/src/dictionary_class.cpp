@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/ClassDefinition.hpp"
+#include "CoreFoundation/TextBuilder.hpp"
 #include "fault/fault.h"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
@@ -40,43 +40,34 @@ void DictionaryDealloc(id self, SEL) {
   objc::send_super<void>(self, dictionary_class, objc::sel<"dealloc">());
 }
 
-// Appends the description of one key or value: its callback's text, else its address.
-void AppendDescription(std::vector<UniChar> &out, const void *item,
+// The description of one key or value: its callback's text, else its address.
+void AppendDescription(TextBuilder &out, const void *item,
                        CFDictionaryCopyDescriptionCallBack describe) {
   CFStringRef text = describe != nullptr ? describe(item) : nullptr;
   if (text == nullptr) {
     char address[24];
     std::snprintf(address, sizeof address, "<%p>", item);
-    for (const char *p = address; *p != '\0'; ++p) out.push_back(static_cast<UniChar>(*p));
-    return;
+    return out.AppendAscii(address);
   }
-  CFIndex length = CFStringGetLength(text);
-  std::size_t at = out.size();
-  out.resize(at + length);
-  CFStringGetCharacters(text, CFRangeMake(0, length), out.data() + at);
+  out.AppendString(text);
   CFRelease(text);
-}
-
-void AppendAscii(std::vector<UniChar> &out, const char *text) {
-  for (const char *p = text; *p != '\0'; ++p) out.push_back(static_cast<UniChar>(*p));
 }
 
 // "{\n    key = value;\n}", as the platform prints dictionaries.
 id DictionaryDescription(id self, SEL) {
-  std::vector<UniChar> text;
-  AppendAscii(text, "{");
+  TextBuilder text;
+  text.AppendAscii("{");
   if (const DictionaryTable *table = dictionary_slot.Of(self).table) {
     table->ForEach([&](const void *key, const void *value) {
-      AppendAscii(text, "\n    ");
+      text.AppendAscii("\n    ");
       AppendDescription(text, key, table->key_callbacks().copyDescription);
-      AppendAscii(text, " = ");
+      text.AppendAscii(" = ");
       AppendDescription(text, value, table->value_callbacks().copyDescription);
-      AppendAscii(text, ";");
+      text.AppendAscii(";");
     });
   }
-  AppendAscii(text, "\n}");
-  CFStringRef made = CFStringCreateWithCharacters(nullptr, text.data(), text.size());
-  return objc_autorelease(const_cast<qvx_CFString *>(made));
+  text.AppendAscii("\n}");
+  return objc_autorelease(const_cast<qvx_CFString *>(text.Create()));
 }
 
 bool DefineDictionaryClasses() {
