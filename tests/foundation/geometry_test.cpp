@@ -12,6 +12,8 @@ NSSize Swap(id, SEL, NSSize size, float scale) {
 }
 NSPoint Origin(id, SEL, NSRect rect) { return rect.origin; }
 
+using GeometryTest = LeakCheckedTest;
+
 // A class of our own whose methods take and answer the structures by value.
 Class GeometryClass() {
   static Class cls = [] {
@@ -29,7 +31,7 @@ Class GeometryClass() {
   return cls;
 }
 
-TEST(GeometryTest, MakersFillEveryFieldAndZerosAreZero) {
+TEST_F(GeometryTest, MakersFillEveryFieldAndZerosAreZero) {
   NSRect r = NSMakeRect(1.5f, -2, 640.5f, 480.25f);
   EXPECT_EQ(r.origin.x, 1.5f);
   EXPECT_EQ(r.origin.y, -2.0f);
@@ -40,7 +42,7 @@ TEST(GeometryTest, MakersFillEveryFieldAndZerosAreZero) {
   EXPECT_TRUE(NSEqualRects(NSZeroRect, NSMakeRect(0, 0, 0, 0)));
 }
 
-TEST(GeometryTest, EqualityIsExactOnTheFloats) {
+TEST_F(GeometryTest, EqualityIsExactOnTheFloats) {
   EXPECT_TRUE(NSEqualSizes(NSMakeSize(66.6666718f, 1), NSMakeSize(66.6666718f, 1)));
   EXPECT_FALSE(NSEqualSizes(NSMakeSize(66.6666718f, 1), NSMakeSize(66.6666641f, 1)));
   EXPECT_TRUE(NSEqualSizes(NSMakeSize(0.0f, 1), NSMakeSize(-0.0f, 1)));
@@ -49,7 +51,7 @@ TEST(GeometryTest, EqualityIsExactOnTheFloats) {
   EXPECT_FALSE(NSEqualPoints(NSMakePoint(1, 0), NSMakePoint(0, 1)));
 }
 
-TEST(GeometryTest, StructuresTravelByValueThroughSends) {
+TEST_F(GeometryTest, StructuresTravelByValueThroughSends) {
   id probe = objc::send<id>(GeometryClass(), objc::sel<"new">());
   NSRect rect = NSMakeRect(1, 2, 3.25f, 4.5f);
   NSRect back = objc::send<NSRect>(probe, objc::sel<"echo:">(), rect);
