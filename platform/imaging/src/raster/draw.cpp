@@ -1,0 +1,137 @@
+// draw and fill_rect: the checks, then a placement, a layer and the compositor.
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "blend_rows.hpp"
+#include "compositor.hpp"
+#include "filtered_layer.hpp"
+#include "geometry.hpp"
+#include "imaging/raster_draw.hpp"
+#include "pixel_math.hpp"
+#include "pixman_layer.hpp"
+#include "solid_layer.hpp"
+
+namespace imaging {
+namespace {
+
+using raster::AxisMap;
+using raster::Placement;
+
+bool operation_known(int operation) {
+  return operation >= composite::Clear && operation <= composite::PlusLighter;
+}
+
+int fraction8(double fraction) {
+  return raster::clamp_to_int(std::lround(std::fmin(std::fmax(fraction, 0.0), 1.0) * 255.0), 0,
+                              255);
+}
+
+bool memory_overlaps(const Surface &a, const Surface &b) {
+  const std::uint8_t *a_end = a.row(a.height - 1) + std::size_t(a.width) * 4;
+  const std::uint8_t *b_end = b.row(b.height - 1) + std::size_t(b.width) * 4;
+  return a.data < b_end && b.data < a_end;
+}
+
+// A private copy of the source pixels the draw reads, so that drawing a surface into itself
+// reads the pixels as they were. The maps then count from the copy's origin.
+bool copy_source(const Surface &source, Placement &placed, Surface &out) {
+  AxisMap &x = placed.x, &y = placed.y;
+  if (!make_surface(out, x.pixels(), y.pixels(), source.order)) return false;
+  raster::copy_rows({source.pixel(x.pixel_begin, y.pixel_begin), source.row_bytes},
+                    {out.data, out.row_bytes}, x.pixels(), y.pixels());
+  x.pixel_end -= x.pixel_begin;
+  x.pixel_begin = 0;
+  y.pixel_end -= y.pixel_begin;
+  y.pixel_begin = 0;
+  return true;
+}
+
+std::unique_ptr<raster::Layer> make_layer(const Surface &source, const Placement &placed,
+                                          int interpolation, int fraction) {
+  const std::int32_t w = placed.columns.length(), h = placed.rows.length();
+  raster::Kernel kernel = raster::Kernel::Lanczos3;
+  if (interpolation == interpolation::None) kernel = raster::Kernel::Nearest;
+  if (interpolation == interpolation::Default || interpolation == interpolation::Low) {
+    kernel = raster::Kernel::Bilinear;
+  }
+  if (kernel != raster::Kernel::Lanczos3 && raster::PixmanLayer::fits(placed.x, placed.y, w, h)) {
+    pixman_filter_t filter =
+        kernel == raster::Kernel::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
+    return std::make_unique<raster::PixmanLayer>(source, placed.x, placed.y, filter, fraction);
+  }
+  return std::make_unique<raster::FilteredLayer>(source, placed.x, placed.y, w, h, kernel,
+                                                 fraction);
+}
+
+bool composite_layer(const Surface &destination, const raster::PixelRun &columns,
+                     const raster::PixelRun &rows, int operation, raster::Layer &layer) {
+  raster::Compositor compositor(destination, columns, rows, operation);
+  if (!layer.prepare(destination.order) || !compositor.prepare()) return false;
+  compositor.run(layer);
+  return true;
+}
+
+double unit(double v) { return std::fmin(std::fmax(v, 0.0), 1.0); }
+
+std::uint8_t byte_of(double v) {
+  return std::uint8_t(raster::clamp_to_int(std::lround(v * 255.0), 0, 255));
+}
+
+}  // namespace
+
+bool draw(const Surface &source, const Surface &destination, const DrawParams &params) {
+  if (!operation_known(params.operation) || std::isnan(params.fraction)) return false;
+  if (params.interpolation < interpolation::Default ||
+      params.interpolation > interpolation::Medium) {
+    return false;
+  }
+  if (!surface_valid(source) || !surface_valid(destination)) return false;
+  if (!raster::rect_usable(params.destination) || !raster::rect_usable(params.source)) {
+    return false;
+  }
+  Placement placed;
+  if (!raster::place_draw(params.destination, params.source, params.flip_source, source.width,
+                          source.height, destination.width, destination.height, placed)) {
+    return true;  // nothing of the source lands on the destination
+  }
+  Surface from = source;
+  if (memory_overlaps(source, destination) && !copy_source(source, placed, from)) return false;
+  auto layer = make_layer(from, placed, params.interpolation, fraction8(params.fraction));
+  return composite_layer(destination, placed.columns, placed.rows, params.operation, *layer);
+}
+
+std::uint32_t premultiplied_pixel(const Color &color, PixelOrder order) {
+  const double a = unit(color.alpha);
+  const raster::Channels c = raster::channels_of(order);
+  std::uint8_t bytes[4];
+  bytes[c.a] = byte_of(a);
+  bytes[c.r] = byte_of(unit(color.red) * a);
+  bytes[c.g] = byte_of(unit(color.green) * a);
+  bytes[c.b] = byte_of(unit(color.blue) * a);
+  std::uint32_t pixel;
+  std::memcpy(&pixel, bytes, 4);
+  return pixel;
+}
+
+bool fill_rect(const Surface &destination, const FloatRect &rect, const Color &color,
+               int operation) {
+  if (!operation_known(operation) || !surface_valid(destination) || !raster::rect_usable(rect)) {
+    return false;
+  }
+  if (std::isnan(color.red) || std::isnan(color.green) || std::isnan(color.blue) ||
+      std::isnan(color.alpha)) {
+    return false;
+  }
+  raster::PixelRun columns, rows;
+  if (!raster::place_fill(rect, destination.width, destination.height, columns, rows)) {
+    return true;
+  }
+  std::uint8_t argb[4];
+  const std::uint32_t pixel = premultiplied_pixel(color, PixelOrder::ARGB);
+  std::memcpy(argb, &pixel, 4);
+  raster::SolidLayer layer(argb);
+  return composite_layer(destination, columns, rows, operation, layer);
+}
+
+}  // namespace imaging

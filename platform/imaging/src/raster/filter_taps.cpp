@@ -1,0 +1,69 @@
+#include "filter_taps.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace imaging::raster {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double lanczos3(double x) {
+  x = std::fabs(x);
+  if (x < 1e-9) return 1.0;
+  if (x >= 3.0) return 0.0;
+  double px = kPi * x;
+  return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+double kernel_value(Kernel kernel, double x) {
+  return kernel == Kernel::Lanczos3 ? lanczos3(x) : std::max(0.0, 1.0 - std::fabs(x));
+}
+
+}  // namespace
+
+bool FilterTaps::compute(const AxisMap &map, std::int32_t outputs, Kernel kernel) {
+  const std::int32_t inputs = map.pixels();
+  scale_ = kernel == Kernel::Lanczos3 ? std::max(map.step, 1.0) : 1.0;
+  support_ = kernel == Kernel::Nearest ? 0.5 : (kernel == Kernel::Lanczos3 ? 3.0 : 1.0) * scale_;
+  // Pixels whose centres lie within the support of a centre: at most 2 × support + 1, and the
+  // bounds below add one each side.
+  double reach = std::min(double(inputs), std::floor(2 * support_) + 3);
+  stride_ = clamp_to_int(reach, 1, inputs);
+  outputs_ = outputs;
+  if (outputs < 1 || !first_.take(outputs) || !count_.take(outputs) ||
+      !weights_.take(std::int64_t(outputs) * stride_)) {
+    return false;
+  }
+  for (std::int32_t i = 0; i < outputs; ++i) {
+    compute_one(i, map.offset + (i + 0.5) * map.step, inputs, kernel);
+  }
+  return true;
+}
+
+void FilterTaps::compute_one(std::int32_t i, double centre, std::int32_t inputs, Kernel kernel) {
+  float *w = weights_.get() + std::size_t(i) * stride_;
+  // The pixel under the centre, the earlier one where the centre falls on an edge.
+  const std::int32_t under = clamp_to_int(std::ceil(centre) - 1, 0, inputs - 1);
+  std::int32_t lo = clamp_to_int(std::floor(centre - support_), 0, inputs - 1);
+  std::int32_t hi = clamp_to_int(std::ceil(centre + support_), 0, inputs - 1);
+  hi = std::min(hi, lo + stride_ - 1);
+  first_[i] = lo;
+  count_[i] = hi - lo + 1;
+  double sum = 0;
+  if (kernel != Kernel::Nearest) {
+    for (std::int32_t k = lo; k <= hi; ++k) {
+      double v = kernel_value(kernel, (k + 0.5 - centre) / scale_);
+      w[k - lo] = float(v);
+      sum += v;
+    }
+  }
+  if (!(sum > 1e-6)) {  // nearest, or a window with nothing left in it
+    std::fill(w, w + count_[i], 0.0f);
+    w[under - lo] = 1.0f;
+    return;
+  }
+  for (std::int32_t k = 0; k < count_[i]; ++k) w[k] = float(w[k] / sum);
+}
+
+}  // namespace imaging::raster

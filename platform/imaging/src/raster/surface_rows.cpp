@@ -1,0 +1,138 @@
+#include "surface_rows.hpp"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "pixel_math.hpp"
+
+namespace imaging::raster {
+namespace {
+
+// Each 32-bit lane's alpha byte (the top byte of an RGBA lane) copied into all four of its bytes.
+__m128i broadcast_rgba_alpha(__m128i px) {
+  __m128i a = _mm_srli_epi32(px, 24);
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+  return _mm_or_si128(a, _mm_slli_epi32(a, 16));
+}
+
+// Two RGBA pixels widened to 16 bits, each channel times alpha / 255, rounded; alpha itself kept.
+__m128i premultiply_pair(__m128i wide) {
+  __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF);
+  const __m128i keep_alpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  alpha = _mm_or_si128(alpha, keep_alpha);
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(wide, alpha), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+__m128i premultiply_quad(__m128i px) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = premultiply_pair(_mm_unpacklo_epi8(px, zero));
+  __m128i hi = premultiply_pair(_mm_unpackhi_epi8(px, zero));
+  return _mm_packus_epi16(lo, hi);
+}
+
+// RGBA lanes (memory R, G, B, A) to the lanes of `order`, and back.
+__m128i rgba_to_order(__m128i px, PixelOrder order) {
+  if (order == PixelOrder::ARGB) return _mm_or_si128(_mm_slli_epi32(px, 8), _mm_srli_epi32(px, 24));
+  const __m128i ga = _mm_set1_epi32(int(0xFF00FF00u));
+  __m128i rb = _mm_andnot_si128(ga, px);
+  rb = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
+  return _mm_or_si128(_mm_and_si128(px, ga), rb);
+}
+
+__m128i order_to_rgba(__m128i px, PixelOrder order) {
+  if (order == PixelOrder::ARGB) return _mm_or_si128(_mm_srli_epi32(px, 8), _mm_slli_epi32(px, 24));
+  return rgba_to_order(px, order);  // swapping red and blue is its own inverse
+}
+
+void store_scalar(const std::uint8_t *rgba, bool premultiplied, const Channels &c,
+                  std::uint8_t *out) {
+  std::uint32_t a = rgba[3];
+  std::uint32_t r = rgba[0], g = rgba[1], b = rgba[2];
+  if (premultiplied) {
+    r = r < a ? r : a;
+    g = g < a ? g : a;
+    b = b < a ? b : a;
+  } else {
+    r = mul255(r, a);
+    g = mul255(g, a);
+    b = mul255(b, a);
+  }
+  out[c.a] = std::uint8_t(a);
+  out[c.r] = std::uint8_t(r);
+  out[c.g] = std::uint8_t(g);
+  out[c.b] = std::uint8_t(b);
+}
+
+}  // namespace
+
+void rgba_to_surface_row(const std::uint8_t *rgba, std::int32_t count, bool premultiplied,
+                         PixelOrder order, std::uint8_t *out) {
+  std::int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rgba + 4 * i));
+    px = premultiplied ? _mm_min_epu8(px, broadcast_rgba_alpha(px)) : premultiply_quad(px);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * i), rgba_to_order(px, order));
+  }
+  const Channels c = channels_of(order);
+  for (; i < count; ++i) store_scalar(rgba + 4 * i, premultiplied, c, out + 4 * i);
+}
+
+void surface_row_to_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder order,
+                         std::uint8_t *rgba) {
+  std::int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 4 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rgba + 4 * i), order_to_rgba(px, order));
+  }
+  const Channels c = channels_of(order);
+  for (; i < count; ++i) {
+    const std::uint8_t *p = in + 4 * i;
+    std::uint8_t *q = rgba + 4 * i;
+    q[0] = p[c.r];
+    q[1] = p[c.g];
+    q[2] = p[c.b];
+    q[3] = p[c.a];
+  }
+  const auto &table = unpremultiply_table();
+  for (i = 0; i < count; ++i) {
+    std::uint8_t *q = rgba + 4 * i;
+    const std::uint8_t *row = table[q[3]];
+    q[0] = row[q[0]];
+    q[1] = row[q[1]];
+    q[2] = row[q[2]];
+  }
+}
+
+void surface_row_to_rgb(const std::uint8_t *in, std::int32_t count, PixelOrder order,
+                        std::uint8_t *rgb) {
+  const Channels c = channels_of(order);
+  const auto &table = unpremultiply_table();
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint8_t *p = in + 4 * i;
+    const std::uint8_t *row = table[p[c.a]];
+    rgb[3 * i] = row[p[c.r]];
+    rgb[3 * i + 1] = row[p[c.g]];
+    rgb[3 * i + 2] = row[p[c.b]];
+  }
+}
+
+const std::uint8_t (&unpremultiply_table())[256][256] {
+  struct Table {
+    std::uint8_t values[256][256];
+    Table() {
+      std::memset(values[0], 0, sizeof values[0]);
+      for (int a = 1; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) {
+          int v = (2 * 255 * c + a) / (2 * a);  // round half up
+          values[a][c] = std::uint8_t(v > 255 ? 255 : v);
+        }
+      }
+    }
+  };
+  static const Table table;
+  return table.values;
+}
+
+}  // namespace imaging::raster
