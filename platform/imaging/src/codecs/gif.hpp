@@ -1,0 +1,17 @@
+// GIF through giflib: the first frame on its logical screen, and a count of the frames; and the
+// GIF writer, which quantises through libimagequant. See imaging/codecs.hpp for what the pixels
+// become.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/codecs.hpp"
+
+namespace imaging::codec {
+
+bool decode_gif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
+                Decoded &out, Error *error);
+
+}  // namespace imaging::codec

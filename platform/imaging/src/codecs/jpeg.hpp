@@ -1,0 +1,21 @@
+// JPEG through libjpeg-turbo: baseline, progressive, arithmetic, grey, RGB, CMYK and YCCK, with
+// EXIF orientation and DCT-scaled decoding; and the JPEG writer. See imaging/codecs.hpp for what
+// the pixels become.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/codecs.hpp"
+
+namespace imaging::codec {
+
+bool decode_jpeg(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
+                 Decoded &out, Error *error);
+
+// The orientation (1..8) that an EXIF APP1 payload ("Exif\0\0" and a TIFF structure) states;
+// 1 when it states none or cannot be read.
+int exif_orientation(const std::uint8_t *payload, std::size_t size);
+
+}  // namespace imaging::codec

@@ -1,0 +1,16 @@
+// Turning and flipping decoded pixels into the upright image that EXIF and TIFF orientation
+// codes describe (1 = as stored ... 8 = stored turned 90 degrees clockwise).
+#pragma once
+
+#include "imaging/bitmap.hpp"
+
+namespace imaging::codec {
+
+// True for the codes 5..8, whose upright image swaps width and height.
+bool orientation_swaps_axes(int orientation);
+
+// Replaces `bitmap` with its upright form. Codes outside 2..8 leave it as it is. Fails only
+// when the new pixels cannot be allocated (then `bitmap` is unchanged).
+bool apply_orientation(Bitmap &bitmap, int orientation, Error *error);
+
+}  // namespace imaging::codec

@@ -1,0 +1,17 @@
+// TIFF through libtiff over memory: every page of the directory chain, strips or tiles,
+// contiguous or planar, any compression libtiff decodes; and the multi-page TIFF writer. See
+// imaging/codecs.hpp for what the pixels become.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/codecs.hpp"
+
+namespace imaging::codec {
+
+bool decode_tiff(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
+                 Decoded &out, Error *error);
+
+}  // namespace imaging::codec

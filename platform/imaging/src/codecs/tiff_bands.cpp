@@ -1,0 +1,104 @@
+#include "codecs/tiff_bands.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/limits.hpp"
+
+namespace imaging::codec {
+
+namespace {
+
+// Band buffers beyond this are refused rather than allocated.
+constexpr std::uint64_t kMaxBandBytes = std::uint64_t(256) << 20;
+// Slack after each row, so that unpacking odd depths may read a little past the last sample.
+constexpr std::size_t kRowSlack = 4;
+
+std::uint64_t packed_bytes(std::uint64_t pixels, int bits, int samples) {
+  return (pixels * std::uint64_t(bits) * std::uint64_t(samples) + 7) / 8;
+}
+
+}  // namespace
+
+bool TiffBands::start(TIFF *tiff, const TiffPage &page, int planes, std::string &why) {
+  tiff_ = tiff;
+  page_ = &page;
+  const int per_plane = page.planar == PLANARCONFIG_SEPARATE ? 1 : page.samples;
+  row_bytes_ = std::size_t(packed_bytes(page.width, page.bits, per_plane));
+  if (std::uint64_t(TIFFScanlineSize64(tiff)) != row_bytes_)
+    return refuse(why, "unexpected row size");
+  if (page.tiled) {
+    std::uint32_t tile_height = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width_);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_height);
+    if (tile_width_ == 0 || tile_height == 0) return refuse(why, "bad tile size");
+    if (std::uint64_t(tile_width_) * page.bits * per_plane % 8 != 0)
+      return refuse(why, "unsupported tile width");
+    tile_row_bytes_ = std::size_t(packed_bytes(tile_width_, page.bits, per_plane));
+    const std::uint64_t tile_bytes = std::uint64_t(tile_row_bytes_) * tile_height;
+    if (tile_bytes > kMaxBandBytes || std::uint64_t(TIFFTileSize64(tiff)) != tile_bytes) {
+      return refuse(why, "bad tile size");
+    }
+    tile_.resize(std::size_t(tile_bytes));
+    band_rows_ = tile_height;
+  } else {
+    std::uint32_t rows = page.height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+    band_rows_ = std::max<std::uint32_t>(1, std::min(rows, page.height));
+    bands_per_plane_ = (page.height + band_rows_ - 1) / band_rows_;
+    if (TIFFNumberOfStrips(tiff) < std::uint64_t(bands_per_plane_) * std::uint64_t(planes)) {
+      return refuse(why, "missing strips");
+    }
+  }
+  const std::uint64_t band_bytes =
+      std::uint64_t(std::min(band_rows_, page.height)) * row_bytes_ + kRowSlack;
+  if (band_bytes * std::uint64_t(planes) > kMaxBandBytes) return refuse(why, "strips too large");
+  planes_.assign(std::size_t(planes), std::vector<std::uint8_t>(std::size_t(band_bytes)));
+  return true;
+}
+
+bool TiffBands::load(std::uint32_t y, std::string &why) {
+  const std::uint32_t band = y / band_rows_;
+  if (loaded_ && band * band_rows_ == first_) return true;
+  loaded_ = false;
+  if (!(page_->tiled ? load_tiles(band, why) : load_strip(band, why))) return false;
+  first_ = band * band_rows_;
+  loaded_ = true;
+  return true;
+}
+
+bool TiffBands::load_strip(std::uint32_t band, std::string &why) {
+  const std::uint32_t rows = std::min(band_rows_, page_->height - band * band_rows_);
+  const tmsize_t expected = tmsize_t(std::uint64_t(rows) * row_bytes_);
+  for (std::size_t plane = 0; plane < planes_.size(); ++plane) {
+    const std::uint32_t strip = std::uint32_t(plane) * bands_per_plane_ + band;
+    if (TIFFReadEncodedStrip(tiff_, strip, planes_[plane].data(), expected) != expected) {
+      why = "cannot read strip " + std::to_string(strip);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TiffBands::load_tiles(std::uint32_t band, std::string &why) {
+  const std::uint32_t y0 = band * band_rows_;
+  const std::uint32_t rows = std::min(band_rows_, page_->height - y0);
+  const int per_plane = page_->planar == PLANARCONFIG_SEPARATE ? 1 : page_->samples;
+  for (std::size_t plane = 0; plane < planes_.size(); ++plane) {
+    for (std::uint32_t x = 0; x < page_->width; x += tile_width_) {
+      if (TIFFReadTile(tiff_, tile_.data(), x, y0, 0, std::uint16_t(plane)) < 0) {
+        why = "cannot read tile at " + std::to_string(x) + "," + std::to_string(y0);
+        return false;
+      }
+      const std::size_t at = std::size_t(packed_bytes(x, page_->bits, per_plane));
+      const std::size_t n = std::min(tile_row_bytes_, row_bytes_ - at);
+      for (std::uint32_t r = 0; r < rows; ++r) {
+        std::memcpy(planes_[plane].data() + r * row_bytes_ + at, tile_.data() + r * tile_row_bytes_,
+                    n);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace imaging::codec

@@ -1,0 +1,31 @@
+// libtiff over memory: a TIFF handle that reads from a byte buffer or writes into a growing
+// vector, with libtiff's warnings silenced and its first error kept for the caller's message.
+#pragma once
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace imaging::codec {
+
+struct TiffMemory {
+  const std::uint8_t *data = nullptr;  // reading
+  std::size_t size = 0;
+  std::vector<std::uint8_t> *out = nullptr;  // writing
+  std::uint64_t position = 0;
+  std::string first_error;  // libtiff's first error since it was last cleared
+};
+
+struct TiffClose {
+  void operator()(TIFF *tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffClose>;
+
+// Opens for reading ("r") over memory.data/size, or for writing ("w") into *memory.out. The
+// memory record must outlive the handle.
+TiffHandle open_tiff(TiffMemory &memory, const char *mode);
+
+}  // namespace imaging::codec
