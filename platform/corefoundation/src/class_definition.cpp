@@ -28,11 +28,12 @@ Class MetaclassOf(Class cls) { return object_getClass(reinterpret_cast<id>(cls))
 
 }  // namespace
 
-Class DefineClass(const ClassSpec &spec) {
-  Class cls = objc_allocateClassPair(spec.superclass, spec.name, spec.extra_bytes);
-  if (cls == nullptr) Refused("define the class", spec.name, nullptr);
-  AddRows(cls, spec.name, spec.instance_methods);
-  AddRows(MetaclassOf(cls), spec.name, spec.class_methods);
+Class DefineClass(const ClassDefinition &definition) {
+  Class cls =
+      objc_allocateClassPair(definition.superclass, definition.name, definition.extra_bytes);
+  if (cls == nullptr) Refused("define the class", definition.name, nullptr);
+  AddRows(cls, definition.name, definition.instance_methods);
+  AddRows(MetaclassOf(cls), definition.name, definition.class_methods);
   objc_registerClassPair(cls);
   return cls;
 }

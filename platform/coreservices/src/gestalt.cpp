@@ -78,5 +78,6 @@ extern "C" OSErr SetGestaltValue(OSType selector, SInt32 newValue) {
 extern "C" OSErr DeleteGestaltValue(OSType selector) {
   GestaltTable &table = Table();
   std::lock_guard<std::mutex> hold(table.lock);
-  return table.values.erase(selector) != 0 ? noErr : gestaltUndefSelectorErr;
+  if (table.values.erase(selector) == 0) return gestaltUndefSelectorErr;
+  return noErr;
 }

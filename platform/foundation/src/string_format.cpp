@@ -1,4 +1,4 @@
-// Each conversion is parsed into a Spec, its argument read with the type the conversion and
+// Each conversion is parsed into a Directive, its argument read with the type the conversion and
 // size modifier name, and its text appended: numbers through the C library's printf of a
 // one-conversion format, text (%@ %s %S %c %C) as UTF-16 units padded and cut here.
 #include "string_format.hpp"
@@ -18,7 +18,7 @@ namespace {
 
 enum class Size { kDefault, kChar, kShort, kLong, kLongLong, kSize, kPtrdiff, kMax, kLongDouble };
 
-struct Spec {
+struct Directive {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -78,43 +78,43 @@ Size ReadSize(const UniChar *units, std::size_t n, std::size_t &i) {
 }
 
 // Parses the conversion after a '%' at units[i]; answers the index past it.
-std::size_t ParseSpec(const UniChar *units, std::size_t n, std::size_t i, Arguments &args,
-                      Spec &spec) {
+std::size_t ParseDirective(const UniChar *units, std::size_t n, std::size_t i, Arguments &args,
+                           Directive &directive) {
   static const std::u16string kFlags = u"-+ #0'";
   while (i < n && kFlags.find(static_cast<char16_t>(units[i])) != std::u16string::npos) {
-    spec.flags += static_cast<char>(units[i++]);
+    directive.flags += static_cast<char>(units[i++]);
   }
   if (i < n && (IsDigit(units[i]) || units[i] == '*')) {
-    spec.width = ReadCount(units, n, i, args);
-    if (spec.width < 0) {  // a negative '*' width means left-justified
-      spec.flags += '-';
-      spec.width = -spec.width;
+    directive.width = ReadCount(units, n, i, args);
+    if (directive.width < 0) {  // a negative '*' width means left-justified
+      directive.flags += '-';
+      directive.width = -directive.width;
     }
   }
   if (i < n && units[i] == '.') {
     ++i;
-    spec.precision = ReadCount(units, n, i, args);
-    if (spec.precision < 0) spec.precision = -1;
+    directive.precision = ReadCount(units, n, i, args);
+    if (directive.precision < 0) directive.precision = -1;
   }
-  spec.size = ReadSize(units, n, i);
-  if (i < n) spec.conversion = units[i++];
+  directive.size = ReadSize(units, n, i);
+  if (i < n) directive.conversion = units[i++];
   return i;
 }
 
-// The one-conversion printf format of spec, with width and precision as numbers.
-std::string PrintfFormat(const Spec &spec) {
+// The one-conversion printf format of directive, with width and precision as numbers.
+std::string PrintfFormat(const Directive &directive) {
   static const char *const kSizes[] = {"", "hh", "h", "l", "ll", "z", "t", "j", "L"};
-  std::string format = "%" + spec.flags;
-  if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
-  format += kSizes[static_cast<int>(spec.size)];
-  format += static_cast<char>(spec.conversion);
+  std::string format = "%" + directive.flags;
+  if (directive.width >= 0) format += std::to_string(directive.width);
+  if (directive.precision >= 0) format += "." + std::to_string(directive.precision);
+  format += kSizes[static_cast<int>(directive.size)];
+  format += static_cast<char>(directive.conversion);
   return format;
 }
 
 template <class T>
-void AppendPrintf(cf::TextBuilder &out, const Spec &spec, T value) {
-  std::string format = PrintfFormat(spec);
+void AppendPrintf(cf::TextBuilder &out, const Directive &directive, T value) {
+  std::string format = PrintfFormat(directive);
   char small[128];
   int size = std::snprintf(small, sizeof small, format.c_str(), value);
   if (size < 0) return;
@@ -124,51 +124,55 @@ void AppendPrintf(cf::TextBuilder &out, const Spec &spec, T value) {
   out.AppendAscii(large.data(), large.size());
 }
 
-void AppendSigned(cf::TextBuilder &out, const Spec &spec, Arguments &args) {
-  switch (spec.size) {
+void AppendSigned(cf::TextBuilder &out, const Directive &directive, Arguments &args) {
+  switch (directive.size) {
     case Size::kLong:
-      return AppendPrintf(out, spec, va_arg(args.list, long));
+      return AppendPrintf(out, directive, va_arg(args.list, long));
     case Size::kLongLong:
-      return AppendPrintf(out, spec, va_arg(args.list, long long));
+      return AppendPrintf(out, directive, va_arg(args.list, long long));
     case Size::kSize:
-      return AppendPrintf(out, spec, va_arg(args.list, ssize_t));
+      return AppendPrintf(out, directive, va_arg(args.list, ssize_t));
     case Size::kPtrdiff:
-      return AppendPrintf(out, spec, va_arg(args.list, ptrdiff_t));
+      return AppendPrintf(out, directive, va_arg(args.list, ptrdiff_t));
     case Size::kMax:
-      return AppendPrintf(out, spec, va_arg(args.list, intmax_t));
+      return AppendPrintf(out, directive, va_arg(args.list, intmax_t));
     default:
-      return AppendPrintf(out, spec, va_arg(args.list, int));
+      return AppendPrintf(out, directive, va_arg(args.list, int));
   }
 }
 
-void AppendUnsigned(cf::TextBuilder &out, const Spec &spec, Arguments &args) {
-  switch (spec.size) {
+void AppendUnsigned(cf::TextBuilder &out, const Directive &directive, Arguments &args) {
+  switch (directive.size) {
     case Size::kLong:
-      return AppendPrintf(out, spec, va_arg(args.list, unsigned long));
+      return AppendPrintf(out, directive, va_arg(args.list, unsigned long));
     case Size::kLongLong:
-      return AppendPrintf(out, spec, va_arg(args.list, unsigned long long));
+      return AppendPrintf(out, directive, va_arg(args.list, unsigned long long));
     case Size::kSize:
-      return AppendPrintf(out, spec, va_arg(args.list, size_t));
+      return AppendPrintf(out, directive, va_arg(args.list, size_t));
     case Size::kPtrdiff:
-      return AppendPrintf(out, spec, va_arg(args.list, ptrdiff_t));
+      return AppendPrintf(out, directive, va_arg(args.list, ptrdiff_t));
     case Size::kMax:
-      return AppendPrintf(out, spec, va_arg(args.list, uintmax_t));
+      return AppendPrintf(out, directive, va_arg(args.list, uintmax_t));
     default:
-      return AppendPrintf(out, spec, va_arg(args.list, unsigned int));
+      return AppendPrintf(out, directive, va_arg(args.list, unsigned int));
   }
 }
 
-void AppendFloating(cf::TextBuilder &out, const Spec &spec, Arguments &args) {
-  if (spec.size == Size::kLongDouble)
-    return AppendPrintf(out, spec, va_arg(args.list, long double));
-  return AppendPrintf(out, spec, va_arg(args.list, double));
+void AppendFloating(cf::TextBuilder &out, const Directive &directive, Arguments &args) {
+  if (directive.size == Size::kLongDouble)
+    return AppendPrintf(out, directive, va_arg(args.list, long double));
+  return AppendPrintf(out, directive, va_arg(args.list, double));
 }
 
 // Text conversions: cut to the precision, padded with spaces to the width.
-void AppendText(cf::TextBuilder &out, const Spec &spec, const UniChar *units, std::size_t n) {
-  if (spec.precision >= 0 && n > static_cast<std::size_t>(spec.precision)) n = spec.precision;
-  std::size_t pad = spec.width > 0 && n < static_cast<std::size_t>(spec.width) ? spec.width - n : 0;
-  bool left = spec.flags.find('-') != std::string::npos;
+void AppendText(cf::TextBuilder &out, const Directive &directive, const UniChar *units,
+                std::size_t n) {
+  if (directive.precision >= 0 && n > static_cast<std::size_t>(directive.precision))
+    n = directive.precision;
+  std::size_t pad = directive.width > 0 && n < static_cast<std::size_t>(directive.width)
+                        ? directive.width - n
+                        : 0;
+  bool left = directive.flags.find('-') != std::string::npos;
   if (!left)
     for (std::size_t k = 0; k < pad; ++k) out.AppendUnit(' ');
   out.AppendUnits(units, n);
@@ -176,46 +180,46 @@ void AppendText(cf::TextBuilder &out, const Spec &spec, const UniChar *units, st
     for (std::size_t k = 0; k < pad; ++k) out.AppendUnit(' ');
 }
 
-void AppendTextOfString(cf::TextBuilder &out, const Spec &spec, CFStringRef text) {
-  AppendText(out, spec, CFStringGetCharactersPtr(text), CFStringGetLength(text));
+void AppendTextOfString(cf::TextBuilder &out, const Directive &directive, CFStringRef text) {
+  AppendText(out, directive, CFStringGetCharactersPtr(text), CFStringGetLength(text));
 }
 
-void AppendNull(cf::TextBuilder &out, const Spec &spec) {
+void AppendNull(cf::TextBuilder &out, const Directive &directive) {
   static const UniChar kNull[] = {'(', 'n', 'u', 'l', 'l', ')'};
-  AppendText(out, spec, kNull, 6);
+  AppendText(out, directive, kNull, 6);
 }
 
-void AppendObject(cf::TextBuilder &out, const Spec &spec, id object) {
+void AppendObject(cf::TextBuilder &out, const Directive &directive, id object) {
   id text = object != nullptr ? objc::send<id>(object, objc::sel<"description">()) : nullptr;
-  if (text == nullptr) return AppendNull(out, spec);
-  AppendTextOfString(out, spec, static_cast<CFStringRef>(text));
+  if (text == nullptr) return AppendNull(out, directive);
+  AppendTextOfString(out, directive, static_cast<CFStringRef>(text));
 }
 
 // A C string: UTF-8 when it is valid UTF-8, else Mac Roman.
-void AppendCString(cf::TextBuilder &out, const Spec &spec, const char *text) {
-  if (text == nullptr) return AppendNull(out, spec);
+void AppendCString(cf::TextBuilder &out, const Directive &directive, const char *text) {
+  if (text == nullptr) return AppendNull(out, directive);
   CFStringRef decoded = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
   if (decoded == nullptr) {
     decoded = CFStringCreateWithCString(nullptr, text, kCFStringEncodingMacRoman);
   }
   if (decoded == nullptr) return;  // no memory for the text
-  AppendTextOfString(out, spec, decoded);
+  AppendTextOfString(out, directive, decoded);
   CFRelease(decoded);
 }
 
-void AppendUnitString(cf::TextBuilder &out, const Spec &spec, const UniChar *text) {
-  if (text == nullptr) return AppendNull(out, spec);
+void AppendUnitString(cf::TextBuilder &out, const Directive &directive, const UniChar *text) {
+  if (text == nullptr) return AppendNull(out, directive);
   std::size_t n = 0;
   while (text[n] != 0) ++n;
-  AppendText(out, spec, text, n);
+  AppendText(out, directive, text, n);
 }
 
-void AppendPointer(cf::TextBuilder &out, const Spec &spec, const void *pointer) {
+void AppendPointer(cf::TextBuilder &out, const Directive &directive, const void *pointer) {
   char text[24];
   int size = std::snprintf(text, sizeof text, "0x%lx",
                            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pointer)));
   std::vector<UniChar> units(text, text + size);
-  AppendText(out, spec, units.data(), units.size());
+  AppendText(out, directive, units.data(), units.size());
 }
 
 bool IsOneOf(UniChar unit, const char *set) {
@@ -226,23 +230,23 @@ bool IsOneOf(UniChar unit, const char *set) {
 }
 
 // The text conversions and %%; false for a conversion this engine does not know.
-bool AppendTextConversion(cf::TextBuilder &out, const Spec &spec, Arguments &args) {
+bool AppendTextConversion(cf::TextBuilder &out, const Directive &directive, Arguments &args) {
   UniChar unit;
-  switch (spec.conversion) {
+  switch (directive.conversion) {
     case '%':
       out.AppendUnit('%');
       return true;
     case '@':
-      AppendObject(out, spec, va_arg(args.list, id));
+      AppendObject(out, directive, va_arg(args.list, id));
       return true;
     case 's':
-      AppendCString(out, spec, va_arg(args.list, const char *));
+      AppendCString(out, directive, va_arg(args.list, const char *));
       return true;
     case 'S':
-      AppendUnitString(out, spec, va_arg(args.list, const UniChar *));
+      AppendUnitString(out, directive, va_arg(args.list, const UniChar *));
       return true;
     case 'p':
-      AppendPointer(out, spec, va_arg(args.list, const void *));
+      AppendPointer(out, directive, va_arg(args.list, const void *));
       return true;
     case 'n':
       (void)va_arg(args.list, void *);  // writes nothing
@@ -256,20 +260,20 @@ bool AppendTextConversion(cf::TextBuilder &out, const Spec &spec, Arguments &arg
     default:
       return false;
   }
-  AppendText(out, spec, &unit, 1);
+  AppendText(out, directive, &unit, 1);
   return true;
 }
 
 // Appends one conversion; false for a conversion this engine does not know.
-bool AppendConversion(cf::TextBuilder &out, const Spec &spec, Arguments &args) {
-  if (IsOneOf(spec.conversion, "di")) {
-    AppendSigned(out, spec, args);
-  } else if (IsOneOf(spec.conversion, "uxXo")) {
-    AppendUnsigned(out, spec, args);
-  } else if (IsOneOf(spec.conversion, "fFeEgGaA")) {
-    AppendFloating(out, spec, args);
+bool AppendConversion(cf::TextBuilder &out, const Directive &directive, Arguments &args) {
+  if (IsOneOf(directive.conversion, "di")) {
+    AppendSigned(out, directive, args);
+  } else if (IsOneOf(directive.conversion, "uxXo")) {
+    AppendUnsigned(out, directive, args);
+  } else if (IsOneOf(directive.conversion, "fFeEgGaA")) {
+    AppendFloating(out, directive, args);
   } else {
-    return AppendTextConversion(out, spec, args);
+    return AppendTextConversion(out, directive, args);
   }
   return true;
 }
@@ -289,9 +293,9 @@ CFStringRef CreateFormattedString(CFStringRef format, va_list arguments) {
       out.AppendUnits(units + start, i - start);
       continue;
     }
-    Spec spec;
-    i = ParseSpec(units, n, i + 1, args, spec);
-    if (!AppendConversion(out, spec, args)) out.AppendUnits(units + start, i - start);
+    Directive directive;
+    i = ParseDirective(units, n, i + 1, args, directive);
+    if (!AppendConversion(out, directive, args)) out.AppendUnits(units + start, i - start);
   }
   return out.Create();
 }

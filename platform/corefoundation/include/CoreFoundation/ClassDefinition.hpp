@@ -49,7 +49,7 @@ class IvarSlot {
   std::size_t offset_ = 0;
 };
 
-struct ClassSpec {
+struct ClassDefinition {
   const char *name;
   Class superclass;
   std::size_t extra_bytes;  // IvarSlot::Reserve, or 0
@@ -58,7 +58,7 @@ struct ClassSpec {
 };
 
 // Allocates, fills and registers the class.
-Class DefineClass(const ClassSpec &spec);
+Class DefineClass(const ClassDefinition &definition);
 // Adds methods to an existing class (a category's worth); a method the class itself already
 // has is a programming error, one it inherits is overridden.
 void AddInstanceMethods(Class cls, std::initializer_list<MethodRow> rows);
