@@ -29,11 +29,15 @@ typedef signed char BOOL;
 
 #define YES ((BOOL)1)
 #define NO ((BOOL)0)
+/* C code spells the null object nil and the null class Nil; C++ code uses nullptr (macros
+ * of those names would collide with C++ identifiers). */
+#ifndef __cplusplus
 #ifndef nil
 #define nil 0
 #endif
 #ifndef Nil
 #define Nil 0
+#endif
 #endif
 
 /* Classes. objc_getClass answers nil for a name that no class has (no fault hooks).

@@ -1,0 +1,16 @@
+// The destructor of NSImageRepQVX: its representation leaves the registry, then is released.
+#include "classes/imagerep_rows.h"
+#include "core/environment.h"
+#include "core/guarded_call.h"
+#include "core/instance.h"
+
+void ImageRepDestructor(REALobject self) {
+  EnsureCocoaEnvironment();
+  GuardedCall([&] {
+    id rep = HeldObject(self);
+    if (rep == nullptr) return;
+    RegistryRemove(rep);
+    objc::send<void>(rep, objc::sel<"release">());
+    HeldObject(self) = nullptr;
+  });
+}

@@ -1,0 +1,332 @@
+// Rows whose behaviour is not built yet. Each answers the neutral result of its declared type
+// (nil, 0, false, 0.0, the empty host string) and has no effect; as each area is built its
+// functions move to the file of that area.
+#include "classes/image_rows.h"
+#include "classes/imagerep_rows.h"
+
+void ImageConstructorWithPicture(REALobject self, REALpicture image, REALpicture mask) {
+}
+
+void ImageConstructorWithData(REALobject self, REALstring data) {
+}
+
+void ImageConstructorWithFile(REALobject self, REALfolderItem file) {
+}
+
+RBBoolean ImageInitWithContentsOfFile(REALobject self, REALfolderItem file) {
+  return 0;
+}
+
+RBBoolean ImageInitWithContentsOfURL(REALobject self, REALstring url) {
+  return 0;
+}
+
+RBBoolean ImageInitWithData(REALobject self, REALstring data) {
+  return 0;
+}
+
+RBBoolean ImageInitWithDataIgnoringOrientation(REALobject self, REALstring data) {
+  return 0;
+}
+
+RBBoolean ImageInitWithPicture(REALobject self, REALpicture image, REALpicture mask) {
+  return 0;
+}
+
+RBBoolean ImageInitWithPasteboard(REALobject self) {
+  return 0;
+}
+
+RBBoolean ImageInitWithIconRef(REALobject self, int32_t icon_handle) {
+  return 0;
+}
+
+REALobject ImageNamed(REALstring name) {
+  return nullptr;
+}
+
+RBBoolean ImageCanInitWithPasteboard() {
+  return 0;
+}
+
+void ImageNSImageClass(REALobject self) {
+}
+
+int32_t ImageCacheMode(REALobject self) {
+  return 0;
+}
+
+void ImageSetCacheMode(REALobject self, int32_t mode) {
+}
+
+void ImageCancelIncrementalLoad(REALobject self) {
+}
+
+void ImageRecache(REALobject self) {
+}
+
+RBBoolean ImageIsTemplate(REALobject self) {
+  return 0;
+}
+
+void ImageSetTemplate(REALobject self, RBBoolean value) {
+}
+
+REALobject ImageSizeObject(REALobject self) {
+  return nullptr;
+}
+
+void ImageSetSizeObject(REALobject self, REALobject size) {
+}
+
+void ImageAddRepresentation(REALobject self, REALobject rep) {
+}
+
+void ImageRemoveRepresentation(REALobject self, REALobject rep) {
+}
+
+REALobject ImageBackgroundColor(REALobject self) {
+  return nullptr;
+}
+
+void ImageSetBackgroundColor(REALobject self, REALobject color) {
+}
+
+void ImageSetCacheDepthMatchesImageDepth(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImageCacheDepthMatchesImageDepth(REALobject self) {
+  return 0;
+}
+
+void ImageSetUsesEPSOnResolutionMismatch(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImageUsesEPSOnResolutionMismatch(REALobject self) {
+  return 0;
+}
+
+void ImageSetPrefersColorMatch(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImagePrefersColorMatch(REALobject self) {
+  return 0;
+}
+
+void ImageSetMatchesOnMultipleResolution(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImageMatchesOnMultipleResolution(REALobject self) {
+  return 0;
+}
+
+void ImageSetCachedSeparately(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImageIsCachedSeparately(REALobject self) {
+  return 0;
+}
+
+void ImageSetDataRetained(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImageIsDataRetained(REALobject self) {
+  return 0;
+}
+
+void ImageSetScalesWhenResized(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImageScalesWhenResized(REALobject self) {
+  return 0;
+}
+
+RBBoolean ImageSetName(REALobject self, REALstring name) {
+  return 0;
+}
+
+REALstring ImageName(REALobject self) {
+  return nullptr;
+}
+
+void ImageSetSize(REALobject self, double width, double height) {
+}
+
+void ImageSetFlipped(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImageIsFlipped(REALobject self) {
+  return 0;
+}
+
+RBBoolean ImageIsValid(REALobject self) {
+  return 0;
+}
+
+double ImageHeight(REALobject self) {
+  return 0.0;
+}
+
+double ImageWidth(REALobject self) {
+  return 0.0;
+}
+
+REALpicture ImageCopyPicture(REALobject self) {
+  return nullptr;
+}
+
+REALpicture ImageCopyMask(REALobject self) {
+  return nullptr;
+}
+
+REALpicture ImageCopyPictureWithMask(REALobject self) {
+  return nullptr;
+}
+
+RBBoolean ImageDrawIntoCGContextAtPoint(REALobject self, int32_t cgcontext, double x, double y, double sx, double sy, double source_w, double source_h, int32_t operation, double fraction) {
+  return 0;
+}
+
+RBBoolean ImageDrawIntoCGContextAtRect(REALobject self, int32_t cgcontext, double x, double y, double w, double h, double source_x, double source_y, double source_w, double source_h, int32_t operation, double fraction) {
+  return 0;
+}
+
+REALobject ImageByScalingToSize(REALobject self, double width, double height) {
+  return nullptr;
+}
+
+REALobject ImageByFadingToFraction(REALobject self, double fraction) {
+  return nullptr;
+}
+
+REALobject ImageByScalingToSizeWithFraction(REALobject self, double width, double height, double fraction) {
+  return nullptr;
+}
+
+REALobject ImageByScalingToSizeWithOptions(REALobject self, double width, double height, double fraction, RBBoolean flip, RBBoolean proportionally) {
+  return nullptr;
+}
+
+REALstring ImageGIFRepresentation(REALobject self) {
+  return nullptr;
+}
+
+REALstring ImageBMPRepresentation(REALobject self) {
+  return nullptr;
+}
+
+REALstring ImagePNGRepresentation(REALobject self) {
+  return nullptr;
+}
+
+REALstring ImageJPEGRepresentation(REALobject self) {
+  return nullptr;
+}
+
+REALstring ImageJPEGRepresentationWithCompressionFactor(REALobject self, double factor) {
+  return nullptr;
+}
+
+REALstring ImageTIFFRepresentation(REALobject self) {
+  return nullptr;
+}
+
+REALstring ImageTIFFRepresentationUsingCompression(REALobject self, int32_t comp, double factor) {
+  return nullptr;
+}
+
+int32_t ImageRepresentationHeight(REALobject self, int32_t index) {
+  return 0;
+}
+
+int32_t ImageRepresentationWidth(REALobject self, int32_t index) {
+  return 0;
+}
+
+REALarray ImageRepresentations(REALobject self) {
+  return nullptr;
+}
+
+int32_t ImageMinimumPixelWidth(REALobject self) {
+  return 0;
+}
+
+int32_t ImageMinimumPixelHeight(REALobject self) {
+  return 0;
+}
+
+int32_t ImageMaximumPixelWidth(REALobject self) {
+  return 0;
+}
+
+int32_t ImageMaximumPixelHeight(REALobject self) {
+  return 0;
+}
+
+int32_t ImageRepresentationsCount(REALobject self) {
+  return 0;
+}
+
+int32_t ImageRepBitsPerSample(REALobject self) {
+  return 0;
+}
+
+void ImageRepSetBitsPerSample(REALobject self, int32_t value) {
+}
+
+int32_t ImageRepPixelsWide(REALobject self) {
+  return 0;
+}
+
+void ImageRepSetPixelsWide(REALobject self, int32_t value) {
+}
+
+int32_t ImageRepPixelsHigh(REALobject self) {
+  return 0;
+}
+
+void ImageRepSetPixelsHigh(REALobject self, int32_t value) {
+}
+
+REALstring ImageRepColorSpaceName(REALobject self) {
+  return nullptr;
+}
+
+void ImageRepSetColorSpaceName(REALobject self, REALstring name) {
+}
+
+RBBoolean ImageRepHasAlpha(REALobject self) {
+  return 0;
+}
+
+void ImageRepSetAlpha(REALobject self, RBBoolean value) {
+}
+
+RBBoolean ImageRepIsOpaque(REALobject self) {
+  return 0;
+}
+
+void ImageRepSetOpaque(REALobject self, RBBoolean value) {
+}
+
+void ImageRepSetSize(REALobject self, double width, double height) {
+}
+
+double ImageRepHeight(REALobject self) {
+  return 0.0;
+}
+
+double ImageRepWidth(REALobject self) {
+  return 0.0;
+}
+
+REALobject ImageRepSizeObject(REALobject self) {
+  return nullptr;
+}
+
+void ImageRepSetSizeObject(REALobject self, REALobject size) {
+}
+
+RBBoolean ImageRepCanInitWithData(REALstring data) {
+  return 0;
+}

@@ -1,0 +1,9 @@
+// The two class records the plug-in registers, and the format number they carry.
+#pragma once
+
+#include "rb/plugin_abi.h"
+
+constexpr uint32_t kClassRecordFormat = 9;
+
+REALclassDefinition *ImageClassRecord();
+REALclassDefinition *ImageRepClassRecord();

@@ -1,0 +1,61 @@
+// Process-wide state without locks: every entry runs on the host's thread. The guard is set
+// before the set-up runs, so a call made from inside the set-up returns at once.
+#include "environment.h"
+
+#include "AppKit/AppKit.h"
+#include "core/exception_bridge.h"
+#include "core/host_entries.h"
+#include "core/instance.h"
+#include "core/registry_dictionary.h"
+#include "objc/send.hpp"
+
+namespace {
+
+bool environment_ready = false;
+CFMutableDictionaryRef registry = nullptr;
+id process_pool = nullptr;  // never released: the last pool for objects autoreleased later
+
+REALobject WrapperForObject(id object, const char *class_name) {
+  if (object == nullptr) return nullptr;
+  if (registry != nullptr) {
+    const void *found = CFDictionaryGetValue(registry, object);
+    if (found != nullptr) {
+      REALobject wrapper = static_cast<REALobject>(const_cast<void *>(found));
+      rb::REALLockObject(wrapper);
+      return wrapper;
+    }
+  }
+  REALobject wrapper = rb::PluginNewInstance(class_name);
+  if (wrapper == nullptr) return nullptr;
+  HeldObject(wrapper) = objc::send<id>(object, objc::sel<"retain">());
+  if (registry != nullptr) RegistryAdd(wrapper, object);
+  return wrapper;
+}
+
+}  // namespace
+
+void EnsureCocoaEnvironment() {
+  if (environment_ready) return;
+  environment_ready = true;
+  NSApplicationLoad();
+  objc::send<id>(objc::cls<"NSApplication">(), objc::sel<"sharedApplication">());
+  registry = FindOrPublishRegistry();
+  InstallCocoaExceptionHandler();
+  id pool = objc::send<id>(objc::cls<"NSAutoreleasePool">(), objc::sel<"alloc">());
+  process_pool = objc::send<id>(pool, objc::sel<"init">());
+}
+
+void EnvironmentConstructor(REALobject) { EnsureCocoaEnvironment(); }
+
+void RegistryAdd(REALobject wrapper, id object) {
+  if (object == nullptr || registry == nullptr) return;
+  CFDictionaryAddValue(registry, object, wrapper);
+}
+
+void RegistryRemove(id object) {
+  if (registry != nullptr) CFDictionaryRemoveValue(registry, object);
+}
+
+REALobject WrapperForImage(id image) { return WrapperForObject(image, "NSImageQVX"); }
+REALobject WrapperForColor(id color) { return WrapperForObject(color, "NSColorQVX"); }
+REALobject WrapperForImageRep(id rep) { return WrapperForObject(rep, "NSImageRepQVX"); }

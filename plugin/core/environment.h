@@ -1,0 +1,23 @@
+// The one-time Cocoa set-up of the process and the object registry that maps each Cocoa object
+// handed to host code to the one wrapper object holding it.
+#pragma once
+
+#include "rb/plugin_abi.h"
+#include "objc/runtime.h"
+
+// Makes the Cocoa environment ready once per process: application object, registry, exception
+// handler, process-wide autorelease pool. Every later call returns at once.
+void EnsureCocoaEnvironment();
+
+// The class constructor of both class records: makes the environment ready, nothing else.
+void EnvironmentConstructor(REALobject self);
+
+void RegistryAdd(REALobject wrapper, id object);
+void RegistryRemove(id object);
+
+// The wrapper of object (one host reference for the caller): the registered one, or a new one
+// that holds the object retained and is entered in the registry. Nil for nil, or when the host
+// cannot make the object.
+REALobject WrapperForImage(id image);
+REALobject WrapperForColor(id color);
+REALobject WrapperForImageRep(id rep);

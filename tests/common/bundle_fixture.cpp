@@ -1,0 +1,61 @@
+#include "bundle_fixture.hpp"
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "objc/debug.hpp"
+
+namespace qvxtest {
+
+std::string BundleDir() {
+  const char *build = std::getenv("QVX_BUILD_DIR");
+  return std::string(build != nullptr ? build : "build") + "/lib";
+}
+
+void LoadBundleOnce(const std::string &file_name) {
+  static std::set<std::string> loaded;
+  if (loaded.count(file_name) != 0) return;
+  host::LoadResult result = host::Host::instance().load_bundle(BundleDir() + "/" + file_name);
+  ASSERT_TRUE(result.ok) << result.error;
+  loaded.insert(file_name);
+}
+
+// Constant strings (CFSTR) live for the process once first used, wherever that happens.
+Alive AliveNow() {
+  Alive alive{host::current_counts(), objc::live_by_class()};
+  alive.cocoa.erase("NSConstantString");
+  return alive;
+}
+
+std::string Alive::describe() const {
+  std::ostringstream out;
+  out << host.describe() << "; cocoa {";
+  for (const auto &[name, count] : cocoa) out << " " << name << ": " << count;
+  out << " }";
+  return out.str();
+}
+
+void BundleTest::SetUpTestSuite() {
+  LoadBundleOnce("QVXFamily.so");
+  LoadBundleOnce("NSImageQVX.so");
+  // The first object of either class makes the environment ready; it stays for the process.
+  host::Host::instance().make("NSImageRepQVX");
+  host::Host::instance().take_exception();
+}
+
+void BundleTest::SetUp() { before_ = AliveNow(); }
+
+void BundleTest::TearDown() {
+  EXPECT_FALSE(host().take_exception().has_value()) << "an exception was raised and not checked";
+  Alive after = AliveNow();
+  EXPECT_EQ(after, before_) << "before: " << before_.describe() << "\nafter:  " << after.describe();
+}
+
+std::string BundleTest::TakeExceptionMessage() {
+  std::optional<host::Object> raised = host().take_exception();
+  if (!raised) return "";
+  return host().string_property(*raised, "Message");
+}
+
+}  // namespace qvxtest

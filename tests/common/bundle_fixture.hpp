@@ -1,0 +1,47 @@
+// Fixtures for tests that run the bundles in a host, as a host program would.
+//
+// BundleTest loads the sibling bundle and the plug-in once per process, from the build's lib
+// folder, and makes the Cocoa environment ready before the first test (so that the objects of
+// the one-time set-up are not counted against a test). Each test then ends with every host
+// object, string and array, and every Cocoa object, that it made gone again.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "host/host.hpp"
+
+namespace qvxtest {
+
+// The folder holding the built bundles (QVX_BUILD_DIR/lib, set by CTest).
+std::string BundleDir();
+// Loads a bundle of that folder once per process; fails the test when it cannot.
+void LoadBundleOnce(const std::string &file_name);
+
+// What is alive now: host objects, strings, arrays and Cocoa objects by class (constant
+// strings left out).
+struct Alive {
+  host::Counts host;
+  std::map<std::string, std::size_t> cocoa;
+  bool operator==(const Alive &) const = default;
+  std::string describe() const;
+};
+Alive AliveNow();
+
+class BundleTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  host::Host &host() { return host::Host::instance(); }
+  // The exception the last call raised, as its Message, or "" when it raised none.
+  std::string TakeExceptionMessage();
+
+ private:
+  Alive before_;
+};
+
+}  // namespace qvxtest

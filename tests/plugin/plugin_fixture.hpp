@@ -1,0 +1,19 @@
+// The plug-in's own code linked into the test program and registered with the host through its
+// REALPluginMain, beside the sibling bundle; so tests can call the plug-in's functions
+// (WrapperForImage, EnsureCocoaEnvironment...) directly as well as its rows through the host.
+#pragma once
+
+#include "bundle_fixture.hpp"
+
+namespace qvxtest {
+
+// Registers the linked plug-in once per process; with warm_environment the Cocoa environment
+// is made ready before the first test.
+void RegisterLinkedPluginOnce(bool warm_environment);
+
+class PluginTest : public BundleTest {
+ protected:
+  static void SetUpTestSuite() { RegisterLinkedPluginOnce(true); }
+};
+
+}  // namespace qvxtest
