@@ -2,6 +2,7 @@
 // ones: exit statuses, one-line errors, and the class and category listing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +25,10 @@ std::string slurp(const std::string &path) {
 }
 
 QvxRun run_qvx(const std::string &args, const std::string &bundle_dir = QVX_TEST_BUNDLES) {
-  std::string err_path = testing::TempDir() + "qvx_stderr.txt";
+  // One file per run: CTest runs the tests of this program in parallel processes.
+  static int runs = 0;
+  std::string err_path = testing::TempDir() + "qvx_stderr." + std::to_string(getpid()) + "." +
+                         std::to_string(++runs) + ".txt";
   std::string command =
       "QVX_BUNDLE_DIR='" + bundle_dir + "' '" QVX_PROGRAM "' " + args + " 2>'" + err_path + "'";
   QvxRun run{-1, {}, {}};
@@ -36,6 +40,7 @@ QvxRun run_qvx(const std::string &args, const std::string &bundle_dir = QVX_TEST
   int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.err = slurp(err_path);
+  std::remove(err_path.c_str());
   return run;
 }
 
