@@ -1,5 +1,5 @@
 // The image file codecs behind AppKit's bitmap representations: PNG, JPEG, GIF, TIFF and BMP,
-// decoded from memory into Bitmaps.
+// decoded from memory into Bitmaps and encoded from Bitmaps into memory.
 //
 // Decoding gives every page of a file (one per TIFF directory; the first frame of a GIF; the
 // default image of a PNG or APNG) as straight-alpha Bitmaps, with the file's resolution and
@@ -27,9 +27,26 @@
 //    BI_PNG bitmaps decode their embedded stream.
 // Resolution is 72 dpi when the file states none.
 //
+// Encoders take 1, 8 or 16-bit Bitmaps of any colour model (CMYK is converted to RGB where the
+// format has no CMYK) and write:
+//  - PNG: the bitmap's depth and alpha (16 bits kept, premultiplied alpha undone), pHYs when
+//    the resolution is not 72 dpi.
+//  - JPEG: 8-bit grey or RGB at quality factor 0..1 (clamped; NaN counts as 0); alpha is
+//    dropped (callers draw over white first); a JFIF density in dots per inch.
+//  - BMP: 24-bit BGR, or with alpha a 32-bit BITMAPV4HEADER file with an alpha bit field;
+//    bottom-up rows.
+//  - GIF: at most 256 colours through libimagequant with dithering; with gif_transparency,
+//    pixels under half alpha become one transparent index, otherwise alpha is dropped.
+//  - TIFF: one directory a page; compression by TIFF code: 1 none, 5 LZW (with the horizontal
+//    predictor), 32773 PackBits, 3 CCITT G3 and 4 CCITT G4 (1-bit pages only), 7 JPEG (8-bit
+//    pages without alpha, at the quality factor; 6, the old-style code, writes new-style 7).
+//    Any other code, or one that does not apply to a page, writes that page uncompressed.
+//    1-bit pages are written min-is-white (the fax convention), CMYK pages as CMYK.
+//
 // Fault sites: "imaging.alloc" (bitmap memory, see bitmap.hpp); "imaging.decode.png",
 // "imaging.decode.jpeg", "imaging.decode.gif", "imaging.decode.tiff", "imaging.decode.bmp"
-// (the decoder fails as on bad data).
+// (the decoder fails as on bad data); "imaging.encode.png", "imaging.encode.jpeg",
+// "imaging.encode.gif", "imaging.encode.tiff", "imaging.encode.bmp" (the encoder fails).
 #pragma once
 
 #include <cstddef>
@@ -77,5 +94,31 @@ bool decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &op
 // True exactly when decode() with default options would succeed (it decodes, at the smallest
 // JPEG scale, and throws the pixels away).
 bool can_decode(const std::uint8_t *bytes, std::size_t size);
+
+// TIFF compression codes as AppKit passes them.
+enum TiffCompression : int {
+  kTiffNone = 1,
+  kTiffCCITT3 = 3,
+  kTiffCCITT4 = 4,
+  kTiffLZW = 5,
+  kTiffOldJPEG = 6,
+  kTiffJPEG = 7,
+  kTiffPackBits = 32773,
+};
+
+struct EncodeOptions {
+  float quality = 1.0f;  // JPEG and JPEG-in-TIFF, 0..1
+  int tiff_compression = kTiffNone;
+  bool gif_transparency = false;  // GIF: mostly transparent pixels to a transparent index
+};
+
+// Encodes one bitmap as PNG, JPEG, GIF, TIFF or BMP into `out` (replacing its contents; empty
+// after a failure).
+bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options,
+            std::vector<std::uint8_t> &out, Error *error = nullptr);
+
+// Encodes every bitmap as one page of a TIFF file.
+bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
+                 std::vector<std::uint8_t> &out, Error *error = nullptr);
 
 }  // namespace imaging

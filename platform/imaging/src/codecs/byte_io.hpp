@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace imaging::codec {
@@ -35,6 +37,20 @@ class ByteReader {
   const std::uint8_t *data_;
   std::size_t size_;
 };
+
+// Appends n bytes, answering false instead of throwing when memory runs out: library callbacks
+// (libpng, libjpeg, giflib, libtiff) must not let an exception through their C frames.
+inline bool append_bytes(std::vector<std::uint8_t> &out, const void *data, std::size_t n) noexcept {
+  try {
+    const auto *bytes = static_cast<const std::uint8_t *>(data);
+    out.insert(out.end(), bytes, bytes + n);
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  } catch (const std::length_error &) {
+    return false;
+  }
+}
 
 inline void put_u16(std::vector<std::uint8_t> &out, std::uint32_t v) {
   out.push_back(std::uint8_t(v));

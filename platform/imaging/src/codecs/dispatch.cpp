@@ -1,11 +1,14 @@
-// The codec entry points: one table row per format, so that decode() and can_decode() stay
-// the same short checks whatever the format.
+// The codec entry points: one table row per format, so that decode(), can_decode() and
+// encode() stay the same short checks whatever the format.
 #include "codecs/bmp.hpp"
 #include "codecs/gif.hpp"
 #include "codecs/jpeg.hpp"
 #include "codecs/limits.hpp"
 #include "codecs/png.hpp"
 #include "codecs/tiff.hpp"
+#include "fault/fault.h"
+
+#include <new>
 
 namespace imaging {
 
@@ -14,15 +17,27 @@ namespace {
 using DecodeFn = bool (*)(const std::uint8_t *, std::size_t, const DecodeOptions &, Decoded &,
                           Error *);
 
+using EncodeFn = bool (*)(const Bitmap &, const EncodeOptions &, std::vector<std::uint8_t> &,
+                          Error *);
+
+bool encode_one_tiff(const Bitmap &bitmap, const EncodeOptions &options,
+                     std::vector<std::uint8_t> &out, Error *error) {
+  return codec::encode_tiff_pages({bitmap}, options, out, error);
+}
+
 struct Codec {
   Format format;
   DecodeFn decode;
+  EncodeFn encode;
+  const char *encode_site;
 };
 
 constexpr Codec kCodecs[] = {
-    {Format::PNG, codec::decode_png}, {Format::JPEG, codec::decode_jpeg},
-    {Format::GIF, codec::decode_gif}, {Format::TIFF, codec::decode_tiff},
-    {Format::BMP, codec::decode_bmp},
+    {Format::PNG, codec::decode_png, codec::encode_png, "imaging.encode.png"},
+    {Format::JPEG, codec::decode_jpeg, codec::encode_jpeg, "imaging.encode.jpeg"},
+    {Format::GIF, codec::decode_gif, codec::encode_gif, "imaging.encode.gif"},
+    {Format::TIFF, codec::decode_tiff, encode_one_tiff, "imaging.encode.tiff"},
+    {Format::BMP, codec::decode_bmp, codec::encode_bmp, "imaging.encode.bmp"},
 };
 
 const Codec *codec_for(Format format) {
@@ -47,6 +62,35 @@ void summarise(Decoded &d) {
   d.dpi_y = first.dpi_y;
 }
 
+// A bitmap an encoder can read: allocated, within the limits, its sample counts consistent.
+bool encodable(const Bitmap &b) {
+  if (b.pixels == nullptr || !dimensions_allowed(b.width, b.height)) return false;
+  if (b.bits_per_sample != 1 && b.bits_per_sample != 8 && b.bits_per_sample != 16) return false;
+  const int colours = b.model == ColorModel::Gray ? 1 : b.model == ColorModel::RGB ? 3 : 4;
+  if (b.samples_per_pixel != colours + (b.has_alpha ? 1 : 0)) return false;
+  return std::int64_t(b.bytes_per_row) * 8 >= std::int64_t(b.width) * b.bits_per_pixel();
+}
+
+// Runs a codec; running out of memory in our own containers fails like any other shortage.
+template <typename Run>
+bool guarded(const char *prefix, Error *error, Run &&run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc &) {
+    return codec::fail(error, prefix, "out of memory");
+  }
+}
+
+bool encode_checked(const char *prefix, const char *site, const std::vector<Bitmap> &pages,
+                    std::vector<std::uint8_t> &out, Error *error) {
+  out.clear();
+  for (const Bitmap &page : pages) {
+    if (!encodable(page)) return codec::fail(error, prefix, "bitmap has no valid pixels");
+  }
+  if (qvx_fault_hit(site) != 0) return codec::fail(error, prefix, "injected failure");
+  return true;
+}
+
 }  // namespace
 
 bool decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options, Decoded &out,
@@ -60,8 +104,11 @@ bool decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &op
     return codec::fail(error, "decode", "not a PNG, JPEG, GIF, TIFF or BMP file");
   Decoded result;
   result.format = codec->format;
-  if (!codec->decode(bytes, size, options, result, error)) return false;
-  if (result.pages.empty()) return codec::fail(error, format_name(codec->format), "no image");
+  const char *prefix = format_name(codec->format);
+  if (!guarded(prefix, error, [&] { return codec->decode(bytes, size, options, result, error); })) {
+    return false;
+  }
+  if (result.pages.empty()) return codec::fail(error, prefix, "no image");
   summarise(result);
   out = std::move(result);
   return true;
@@ -73,6 +120,37 @@ bool can_decode(const std::uint8_t *bytes, std::size_t size) {
   cheapest.jpeg_scale_denom = 8;
   Decoded thrown_away;
   return decode(bytes, size, cheapest, thrown_away, nullptr);
+}
+
+bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options,
+            std::vector<std::uint8_t> &out, Error *error) {
+  const Codec *codec = codec_for(format);
+  if (codec == nullptr) {
+    out.clear();
+    return codec::fail(error, "encode", "no encoder for this format");
+  }
+  if (!encode_checked(format_name(format), codec->encode_site, {bitmap}, out, error)) return false;
+  if (guarded(format_name(format), error,
+              [&] { return codec->encode(bitmap, options, out, error); })) {
+    return true;
+  }
+  out.clear();
+  return false;
+}
+
+bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
+                 std::vector<std::uint8_t> &out, Error *error) {
+  if (pages.empty()) {
+    out.clear();
+    return codec::fail(error, "TIFF", "no pages to write");
+  }
+  if (!encode_checked("TIFF", "imaging.encode.tiff", pages, out, error)) return false;
+  if (guarded("TIFF", error,
+              [&] { return codec::encode_tiff_pages(pages, options, out, error); })) {
+    return true;
+  }
+  out.clear();
+  return false;
 }
 
 }  // namespace imaging

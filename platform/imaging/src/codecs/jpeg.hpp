@@ -14,6 +14,12 @@ namespace imaging::codec {
 bool decode_jpeg(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
                  Decoded &out, Error *error);
 
+bool encode_jpeg(const Bitmap &bitmap, const EncodeOptions &options, std::vector<std::uint8_t> &out,
+                 Error *error);
+
+// libjpeg's quality 1..100 for a compression factor 0..1 (clamped; NaN counts as 0).
+int jpeg_quality(float factor);
+
 // The orientation (1..8) that an EXIF APP1 payload ("Exif\0\0" and a TIFF structure) states;
 // 1 when it states none or cannot be read.
 int exif_orientation(const std::uint8_t *payload, std::size_t size);

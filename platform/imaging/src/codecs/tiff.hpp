@@ -14,4 +14,7 @@ namespace imaging::codec {
 bool decode_tiff(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
                  Decoded &out, Error *error);
 
+bool encode_tiff_pages(const std::vector<Bitmap> &pages, const EncodeOptions &options,
+                       std::vector<std::uint8_t> &out, Error *error);
+
 }  // namespace imaging::codec

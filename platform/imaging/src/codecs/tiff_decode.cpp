@@ -38,7 +38,7 @@ bool page_fail(TiffMemory &memory, const std::string &why, Error *error) {
 
 bool read_page(TIFF *tiff, TiffMemory &memory, const DecodeOptions &options, Bitmap &out,
                int &orientation, Error *error) {
-  memory.first_error.clear();
+  memory.clear_errors();
   TiffPage page;
   describe_tiff_page(tiff, page);
   if (!check_dimensions(kPrefix, page.width, page.height, error)) return false;
@@ -47,7 +47,7 @@ bool read_page(TIFF *tiff, TiffMemory &memory, const DecodeOptions &options, Bit
                                : read_tiff_rgba(tiff, page, out, why);
   // libtiff reports some damage (a bad fax code word, say) as an error yet still returns the
   // strip; an error while reading pixels fails the page either way.
-  if (read && !memory.first_error.empty()) {
+  if (read && memory.failed) {
     why = "damaged image data";
     read = false;
   }

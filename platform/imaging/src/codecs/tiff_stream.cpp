@@ -25,12 +25,22 @@ tmsize_t read_proc(thandle_t handle, void *into, tmsize_t length) {
   return tmsize_t(n);
 }
 
+// Grows the vector to `end` bytes (zeros fill a gap left by a seek past the end); false when
+// memory runs out, which libtiff then reports as a write error.
+bool grow_to(std::vector<std::uint8_t> &out, std::uint64_t end) noexcept {
+  try {
+    if (end > out.size()) out.resize(std::size_t(end));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 tmsize_t write_proc(thandle_t handle, void *from, tmsize_t length) {
   TiffMemory &m = memory_of(handle);
   if (m.out == nullptr || length < 0) return -1;
   const std::uint64_t end = m.position + std::uint64_t(length);
-  if (end > std::uint64_t(SIZE_MAX / 2)) return -1;
-  if (end > m.out->size()) m.out->resize(std::size_t(end));
+  if (end > std::uint64_t(SIZE_MAX / 2) || !grow_to(*m.out, end)) return -1;
   std::memcpy(m.out->data() + m.position, from, std::size_t(length));
   m.position = end;
   return length;
@@ -53,11 +63,15 @@ toff_t size_proc(thandle_t handle) {
 
 int keep_first_error(TIFF *, void *user, const char *module, const char *format, va_list args) {
   auto *m = static_cast<TiffMemory *>(user);
-  if (m->first_error.empty()) {
-    char text[300];
-    std::vsnprintf(text, sizeof text, format, args);
+  if (m->failed) return 1;
+  m->failed = true;
+  char text[300];
+  std::vsnprintf(text, sizeof text, format, args);
+  try {  // called from libtiff's C frames: nothing may be thrown through them
     m->first_error =
         module != nullptr && *module != '\0' ? std::string(module) + ": " + text : text;
+  } catch (...) {
+    m->first_error.clear();
   }
   return 1;  // handled: libtiff prints nothing
 }

@@ -16,7 +16,13 @@ struct TiffMemory {
   std::size_t size = 0;
   std::vector<std::uint8_t> *out = nullptr;  // writing
   std::uint64_t position = 0;
-  std::string first_error;  // libtiff's first error since it was last cleared
+  bool failed = false;      // libtiff reported an error since this was last cleared
+  std::string first_error;  // its words (empty if they could not be kept)
+
+  void clear_errors() {
+    failed = false;
+    first_error.clear();
+  }
 };
 
 struct TiffClose {

@@ -1,0 +1,127 @@
+// The JPEG writer: 8-bit grey or RGB, with a JFIF density. Output goes through our own
+// destination manager into the vector, so that a failure part way leaves nothing behind (the
+// library's memory destination would keep its own buffer).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "codecs/byte_io.hpp"
+#include "codecs/jpeg.hpp"
+#include "codecs/jpeg_errors.hpp"
+#include "codecs/limits.hpp"
+#include "codecs/pixel_rows.hpp"
+
+namespace imaging::codec {
+
+namespace {
+
+constexpr const char *kPrefix = "JPEG";
+
+struct VectorDestination {
+  jpeg_destination_mgr manager;  // first, so that cinfo->dest is the whole record
+  std::vector<std::uint8_t> *out;
+  JOCTET buffer[16384];
+};
+
+VectorDestination *destination_of(j_compress_ptr cinfo) {
+  return reinterpret_cast<VectorDestination *>(cinfo->dest);
+}
+
+void start_destination(j_compress_ptr cinfo) {
+  VectorDestination *d = destination_of(cinfo);
+  d->manager.next_output_byte = d->buffer;
+  d->manager.free_in_buffer = sizeof d->buffer;
+}
+
+boolean flush_buffer(j_compress_ptr cinfo) {
+  VectorDestination *d = destination_of(cinfo);
+  if (!append_bytes(*d->out, d->buffer, sizeof d->buffer)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  start_destination(cinfo);
+  return TRUE;
+}
+
+void finish_destination(j_compress_ptr cinfo) {
+  VectorDestination *d = destination_of(cinfo);
+  if (!append_bytes(*d->out, d->buffer, sizeof d->buffer - d->manager.free_in_buffer)) {
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  }
+}
+
+struct JpegWriter {
+  jpeg_compress_struct cinfo;
+  JpegErrors errors;
+  VectorDestination destination;
+  bool created = false;
+  RowLayout layout;
+  std::vector<std::uint8_t> row;
+
+  JpegWriter() { std::memset(&cinfo, 0, sizeof cinfo); }
+  ~JpegWriter() {
+    if (created) jpeg_destroy_compress(&cinfo);
+  }
+};
+
+unsigned density(double dpi) {
+  if (!(dpi > 0) || !std::isfinite(dpi)) return 72;
+  return unsigned(std::clamp(std::lround(dpi), 1L, 65535L));
+}
+
+void set_parameters(JpegWriter &w, const Bitmap &b, float factor) {
+  jpeg_compress_struct &c = w.cinfo;
+  c.image_width = JDIMENSION(b.width);
+  c.image_height = JDIMENSION(b.height);
+  const bool grey = w.layout.model == ColorModel::Gray;
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, jpeg_quality(factor), TRUE);
+  c.optimize_coding = TRUE;
+  c.write_JFIF_header = TRUE;
+  c.density_unit = 1;  // dots per inch
+  c.X_density = UINT16(density(b.dpi_x));
+  c.Y_density = UINT16(density(b.dpi_y));
+}
+
+// The frame that catches libjpeg's longjmp; only libjpeg jumps, with its message kept.
+bool run(JpegWriter &w, const Bitmap &b, float factor, Error *error) {
+  w.cinfo.err = install_jpeg_errors(w.errors);
+  if (setjmp(w.errors.jump) != 0) return fail(error, kPrefix, w.errors.message);
+  jpeg_create_compress(&w.cinfo);
+  w.created = true;
+  w.cinfo.dest = &w.destination.manager;
+  set_parameters(w, b, factor);
+  jpeg_start_compress(&w.cinfo, TRUE);
+  for (std::int32_t y = 0; y < b.height; ++y) {
+    convert_row(b, y, w.layout, w.row.data());
+    JSAMPROW row = w.row.data();
+    jpeg_write_scanlines(&w.cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&w.cinfo);
+  return true;
+}
+
+}  // namespace
+
+int jpeg_quality(float factor) {
+  if (!(factor >= 0.0f)) factor = 0.0f;  // NaN as well
+  return std::clamp(int(std::lround(std::min(factor, 1.0f) * 100.0f)), 1, 100);
+}
+
+bool encode_jpeg(const Bitmap &bitmap, const EncodeOptions &options, std::vector<std::uint8_t> &out,
+                 Error *error) {
+  if (bitmap.width > JPEG_MAX_DIMENSION || bitmap.height > JPEG_MAX_DIMENSION) {
+    return fail(error, kPrefix, "image too large for JPEG");
+  }
+  JpegWriter writer;
+  writer.destination.out = &out;
+  writer.destination.manager.init_destination = start_destination;
+  writer.destination.manager.empty_output_buffer = flush_buffer;
+  writer.destination.manager.term_destination = finish_destination;
+  // Grey stays grey; everything else becomes RGB, and alpha is dropped.
+  writer.layout =
+      RowLayout{8, bitmap.model == ColorModel::Gray ? ColorModel::Gray : ColorModel::RGB, false};
+  writer.row.resize(writer.layout.row_bytes(bitmap.width));
+  return run(writer, bitmap, options.quality, error);
+}
+
+}  // namespace imaging::codec
