@@ -141,14 +141,22 @@ TEST(RasterConvert, SurfaceBackToStraightRgbaAndRgb) {
 }
 
 TEST(RasterConvert, OpaqueRoundTripIsExact) {
-  std::vector<std::uint8_t> row;
-  for (int i = 0; i < 9 * 3; ++i) row.push_back(std::uint8_t(i * 37));
-  Bitmap rgb = bitmap_of(9, 8, 3, false, ColorModel::RGB, row);
-  imaging::Surface s;
-  ASSERT_TRUE(imaging::surface_from_bitmap(rgb, PixelOrder::ARGB, s));
-  Bitmap back;
-  ASSERT_TRUE(imaging::bitmap_from_surface(s, imaging::BitmapLayout::RGB8, back));
-  EXPECT_EQ(std::vector<std::uint8_t>(back.row(0), back.row(0) + 27), row);
+  std::vector<std::uint8_t> rgb_row, rgba_row;
+  for (int i = 0; i < 9 * 3; ++i) {
+    rgb_row.push_back(std::uint8_t(i * 37));
+    rgba_row.push_back(std::uint8_t(i * 37));
+    if (i % 3 == 2) rgba_row.push_back(255);
+  }
+  for (PixelOrder order : raster_test::kOrders) {
+    imaging::Surface s;
+    ASSERT_TRUE(imaging::surface_from_bitmap(bitmap_of(9, 8, 3, false, ColorModel::RGB, rgb_row),
+                                             order, s));
+    Bitmap rgb, rgba;
+    ASSERT_TRUE(imaging::bitmap_from_surface(s, imaging::BitmapLayout::RGB8, rgb));
+    ASSERT_TRUE(imaging::bitmap_from_surface(s, imaging::BitmapLayout::RGBA8, rgba));
+    EXPECT_EQ(std::vector<std::uint8_t>(rgb.row(0), rgb.row(0) + 27), rgb_row);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.row(0), rgba.row(0) + 36), rgba_row);
+  }
 }
 
 TEST(RasterConvert, UnreadableBitmapsAreRefused) {
@@ -182,6 +190,33 @@ TEST(RasterConvert, UnreadableBitmapsAreRefused) {
   }
   Image wrong_size(3, 1, PixelOrder::ARGB);
   EXPECT_FALSE(imaging::convert_bitmap(base, wrong_size.surface()));
+}
+
+TEST(RasterConvert, ConvertSurfaceWritesOnlyStraightEightBitRgbTargets) {
+  Image source(2, 1, PixelOrder::ARGB);
+  source.set(0, 0, {128, 100, 50, 25});
+  Bitmap good = bitmap_of(2, 8, 4, true, ColorModel::RGB, {});
+  ASSERT_TRUE(imaging::convert_surface(source.surface(), good));
+  EXPECT_EQ(std::vector<std::uint8_t>(good.row(0), good.row(0) + 4),
+            (std::vector<std::uint8_t>{199, 100, 50, 128}));
+  std::vector<Bitmap> bad = {
+      bitmap_of(2, 16, 4, true, ColorModel::RGB, {}),       // 16 bits
+      bitmap_of(2, 8, 4, true, ColorModel::RGB, {}, true),  // premultiplied
+      bitmap_of(2, 8, 2, true, ColorModel::Gray, {}),
+      bitmap_of(2, 8, 4, false, ColorModel::CMYK, {}),
+      bitmap_of(3, 8, 3, false, ColorModel::RGB, {}),  // another size
+      Bitmap{},
+  };
+  for (const Bitmap &target : bad) {
+    std::vector<std::uint8_t> before(target.pixels ? target.byte_size() : 0);
+    if (target.pixels) std::memcpy(before.data(), target.row(0), before.size());
+    imaging::Error error;
+    EXPECT_FALSE(imaging::convert_surface(source.surface(), target, &error));
+    EXPECT_FALSE(error.message.empty());
+    if (target.pixels) {
+      EXPECT_EQ(std::vector<std::uint8_t>(target.row(0), target.row(0) + before.size()), before);
+    }
+  }
 }
 
 TEST(RasterConvert, OutOfMemoryMakesNothing) {

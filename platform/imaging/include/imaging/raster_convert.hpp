@@ -41,4 +41,9 @@ enum class BitmapLayout {
 bool bitmap_from_surface(const Surface &surface, BitmapLayout layout, Bitmap &out,
                          Error *error = nullptr);
 
+// Writes `surface` into `target`, an existing 8-bit RGB bitmap of the same size with 4 samples
+// (alpha, not premultiplied) or 3 (no alpha), rows as it lays them out. Fails, writing nothing,
+// for any other target.
+bool convert_surface(const Surface &surface, const Bitmap &target, Error *error = nullptr);
+
 }  // namespace imaging

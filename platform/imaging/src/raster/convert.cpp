@@ -68,17 +68,33 @@ bool bitmap_from_surface(const Surface &surface, BitmapLayout layout, Bitmap &ou
   const bool rgba = layout == BitmapLayout::RGBA8;
   Bitmap made;
   if (!allocate(made, surface.width, surface.height, 8, rgba ? 4 : 3, rgba, ColorModel::RGB,
-                error)) {
+                error) ||
+      !convert_surface(surface, made, error)) {
     return false;
+  }
+  out = std::move(made);
+  return true;
+}
+
+bool convert_surface(const Surface &surface, const Bitmap &target, Error *error) {
+  if (!surface_valid(surface)) return fail(error, "invalid surface");
+  if (!bitmap_readable(target, error)) return false;
+  const bool rgba = target.samples_per_pixel == 4 && target.has_alpha;
+  const bool rgb = target.samples_per_pixel == 3 && !target.has_alpha;
+  if (target.model != ColorModel::RGB || target.bits_per_sample != 8 || target.premultiplied ||
+      !(rgba || rgb)) {
+    return fail(error, "target is not 8-bit straight RGB or RGBA");
+  }
+  if (target.width != surface.width || target.height != surface.height) {
+    return fail(error, "bitmap and surface sizes differ");
   }
   for (std::int32_t y = 0; y < surface.height; ++y) {
     if (rgba) {
-      raster::surface_row_to_rgba(surface.row(y), surface.width, surface.order, made.row(y));
+      raster::surface_row_to_rgba(surface.row(y), surface.width, surface.order, target.row(y));
     } else {
-      raster::surface_row_to_rgb(surface.row(y), surface.width, surface.order, made.row(y));
+      raster::surface_row_to_rgb(surface.row(y), surface.width, surface.order, target.row(y));
     }
   }
-  out = std::move(made);
   return true;
 }
 

@@ -8,12 +8,29 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double lanczos3(double x) {
-  x = std::fabs(x);
+double lanczos3_exact(double x) {
   if (x < 1e-9) return 1.0;
-  if (x >= 3.0) return 0.0;
   double px = kPi * x;
   return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+// Lanczos-3 from a table of 1/1024 steps, linearly interpolated (within 2e-6 of the exact
+// value): two sines per tap would cost more than the filtering of small images.
+double lanczos3(double x) {
+  constexpr int kSteps = 1024;
+  static const struct Table {
+    float values[3 * kSteps + 2];
+    Table() {
+      for (int i = 0; i <= 3 * kSteps + 1; ++i)
+        values[i] = float(lanczos3_exact(double(i) / kSteps));
+      values[3 * kSteps] = values[3 * kSteps + 1] = 0.0f;
+    }
+  } table;
+  x = std::fabs(x) * kSteps;
+  if (!(x < 3 * kSteps)) return 0.0;
+  const int i = int(x);
+  const double f = x - i;
+  return table.values[i] + f * (table.values[i + 1] - table.values[i]);
 }
 
 double kernel_value(Kernel kernel, double x) {

@@ -8,30 +8,46 @@
 namespace imaging::raster {
 namespace {
 
-// Source pixels to floats in the output's channel order (ARGB and Native are each other's byte
-// reversal).
-void widen_row(const std::uint8_t *in, std::int32_t count, bool swap, float *out) {
+// Source pixels [0, real) widened to 16 bits in pairs, channel by channel: pair q holds
+// (c0 of 2q, c0 of 2q + 1, c1 of 2q, c1 of 2q + 1, ...), in the output's channel order (ARGB and
+// Native are each other's byte reversal). Pixels from `real` on read as zero.
+void widen_pairs(const std::uint8_t *in, std::int32_t real, std::int32_t pairs, bool swap,
+                 Lanes *out) {
   const __m128i zero = _mm_setzero_si128();
-  for (std::int32_t i = 0; i < count; ++i) {
-    std::int32_t bytes;
-    std::memcpy(&bytes, in + 4 * i, 4);
-    __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-    if (swap) v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-    _mm_storeu_ps(out + 4 * i, _mm_cvtepi32_ps(v));
+  auto pair_of = [&](__m128i bytes) {  // two pixels in the low 8 bytes
+    __m128i v = _mm_unpacklo_epi8(bytes, zero);
+    v = _mm_unpacklo_epi16(v, _mm_unpackhi_epi64(v, v));
+    return swap ? _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)) : v;
+  };
+  const std::int32_t whole = std::min(pairs, real / 2);
+  std::int32_t q = 0;
+  for (; q + 2 <= whole; q += 2) {  // four pixels a load
+    __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 8 * std::size_t(q)));
+    out[q].v = pair_of(four);
+    out[q + 1].v = pair_of(_mm_unpackhi_epi64(four, four));
+  }
+  for (; q < whole; ++q) {
+    out[q].v = pair_of(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + 8 * std::size_t(q))));
+  }
+  for (; q < pairs; ++q) {  // the odd last pixel, and pairs past the source
+    std::int32_t last = 0;
+    if (2 * q < real) std::memcpy(&last, in + 8 * std::size_t(q), 4);
+    out[q].v = pair_of(_mm_cvtsi32_si128(last));
   }
 }
 
-// Σ weights[k] × pixel[k] over `count` pixels of four floats.
-__m128 dot(const float *pixels, const float *weights, std::int32_t count) {
-  __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps();
-  std::int32_t k = 0;
-  for (; k + 2 <= count; k += 2) {
-    a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(pixels + 4 * k), _mm_set1_ps(weights[k])));
-    a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(pixels + 4 * k + 4), _mm_set1_ps(weights[k + 1])));
+// Σ weight pairs × pixel pairs, one pmaddwd for two taps of all four channels.
+__m128i dot_pairs(const Lanes *pixels, const Lanes *weights, std::int32_t count) {
+  __m128i a0 = _mm_setzero_si128(), a1 = _mm_setzero_si128();
+  std::int32_t p = 0;
+  for (; p + 4 <= count; p += 4) {
+    a0 = _mm_add_epi32(a0, _mm_madd_epi16(pixels[p].v, weights[p].v));
+    a1 = _mm_add_epi32(a1, _mm_madd_epi16(pixels[p + 1].v, weights[p + 1].v));
+    a0 = _mm_add_epi32(a0, _mm_madd_epi16(pixels[p + 2].v, weights[p + 2].v));
+    a1 = _mm_add_epi32(a1, _mm_madd_epi16(pixels[p + 3].v, weights[p + 3].v));
   }
-  if (k < count)
-    a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(pixels + 4 * k), _mm_set1_ps(weights[k])));
-  return _mm_add_ps(a0, a1);
+  for (; p < count; ++p) a0 = _mm_add_epi32(a0, _mm_madd_epi16(pixels[p].v, weights[p].v));
+  return _mm_add_epi32(a0, a1);
 }
 
 // out (+)= weight × row, over `floats` floats (a multiple of 4).
@@ -74,13 +90,14 @@ FilteredLayer::FilteredLayer(const Surface &source, const AxisMap &x, const Axis
 bool FilteredLayer::prepare(PixelOrder order) {
   order_ = order;
   swap_ = order != source_.order;
-  if (!x_taps_.compute(x_map_, width_, kernel_) || !y_taps_.compute(y_map_, height_, kernel_)) {
+  if (!x_taps_.compute(x_map_, width_, kernel_) || !y_taps_.compute(y_map_, height_, kernel_) ||
+      !x_pairs_.pack(x_taps_, width_)) {
     return false;
   }
   ring_rows_ = y_taps_.max_count();
   const std::int64_t row_floats = std::int64_t(width_) * 4;
-  return line_.take(std::int64_t(x_taps_.highest() - x_taps_.lowest()) * 4) &&
-         ring_.take(row_floats * ring_rows_) && sum_.take(row_floats);
+  return line_.take(x_pairs_.pairs()) && ring_.take(row_floats * ring_rows_) &&
+         sum_.take(row_floats);
 }
 
 const std::uint8_t *FilteredLayer::source_row(std::int32_t v) const {
@@ -89,12 +106,13 @@ const std::uint8_t *FilteredLayer::source_row(std::int32_t v) const {
 }
 
 void FilteredLayer::filter_row(std::int32_t v, float *out) {
-  const std::int32_t lowest = x_taps_.lowest();
-  widen_row(source_row(v), x_taps_.highest() - lowest, swap_, line_.get());
+  widen_pairs(source_row(v), x_taps_.highest() - x_taps_.lowest(), x_pairs_.pairs(), swap_,
+              line_.get());
+  const __m128 unit = _mm_set1_ps(1.0f / float(1 << kWeightBits));
   for (std::int32_t i = 0; i < width_; ++i) {
-    __m128 sum = dot(line_.get() + std::size_t(x_taps_.first(i) - lowest) * 4, x_taps_.weights(i),
-                     x_taps_.count(i));
-    _mm_storeu_ps(out + std::size_t(i) * 4, sum);
+    __m128i sum = dot_pairs(line_.get() + x_pairs_.first_pair(i), x_pairs_.weights(i),
+                            x_pairs_.pair_count(i));
+    _mm_storeu_ps(out + std::size_t(i) * 4, _mm_mul_ps(_mm_cvtepi32_ps(sum), unit));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "filter_taps.hpp"
 #include "layer.hpp"
+#include "pair_taps.hpp"
 
 namespace imaging::raster {
 
@@ -33,7 +34,8 @@ class FilteredLayer : public Layer {
   bool swap_ = false;  // source and output byte orders differ (each is the other reversed)
   PixelOrder order_ = PixelOrder::Native;
   FilterTaps x_taps_, y_taps_;
-  Scratch<float> line_;  // one source row as floats
+  PairTaps x_pairs_;
+  Scratch<Lanes> line_;  // one source row, widened in pairs
   Scratch<float> ring_;  // filtered rows, row v in slot v % ring_rows_
   Scratch<float> sum_;   // one output row before rounding
   std::int32_t ring_rows_ = 0;

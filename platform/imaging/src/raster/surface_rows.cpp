@@ -79,12 +79,26 @@ void rgba_to_surface_row(const std::uint8_t *rgba, std::int32_t count, bool prem
   for (; i < count; ++i) store_scalar(rgba + 4 * i, premultiplied, c, out + 4 * i);
 }
 
+// Straight colour of one premultiplied RGBA pixel, in place.
+void unpremultiply(std::uint8_t *q, const std::uint8_t (&table)[256][256]) {
+  const std::uint8_t *row = table[q[3]];
+  q[0] = row[q[0]];
+  q[1] = row[q[1]];
+  q[2] = row[q[2]];
+}
+
 void surface_row_to_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder order,
                          std::uint8_t *rgba) {
+  const auto &table = unpremultiply_table();
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
   std::int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 4 * i));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(rgba + 4 * i), order_to_rgba(px, order));
+    __m128i px =
+        order_to_rgba(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 4 * i)), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rgba + 4 * i), px);
+    // Opaque pixels, the common case, are their own straight colour.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alpha), alpha)) == 0xFFFF) continue;
+    for (int k = 0; k < 4; ++k) unpremultiply(rgba + 4 * (i + k), table);
   }
   const Channels c = channels_of(order);
   for (; i < count; ++i) {
@@ -94,14 +108,7 @@ void surface_row_to_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder 
     q[1] = p[c.g];
     q[2] = p[c.b];
     q[3] = p[c.a];
-  }
-  const auto &table = unpremultiply_table();
-  for (i = 0; i < count; ++i) {
-    std::uint8_t *q = rgba + 4 * i;
-    const std::uint8_t *row = table[q[3]];
-    q[0] = row[q[0]];
-    q[1] = row[q[1]];
-    q[2] = row[q[2]];
+    unpremultiply(q, table);
   }
 }
 
