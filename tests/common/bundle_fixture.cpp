@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "objc/debug.hpp"
+#include "objc/runtime.h"
 
 namespace qvxtest {
 
@@ -44,9 +45,13 @@ void BundleTest::SetUpTestSuite() {
   host::Host::instance().take_exception();
 }
 
-void BundleTest::SetUp() { before_ = AliveNow(); }
+void BundleTest::SetUp() {
+  before_ = AliveNow();
+  pool_ = objc_autoreleasePoolPush();
+}
 
 void BundleTest::TearDown() {
+  objc_autoreleasePoolPop(pool_);
   EXPECT_FALSE(host().take_exception().has_value()) << "an exception was raised and not checked";
   Alive after = AliveNow();
   EXPECT_EQ(after, before_) << "before: " << before_.describe() << "\nafter:  " << after.describe();

@@ -2,8 +2,9 @@
 //
 // BundleTest loads the sibling bundle and the plug-in once per process, from the build's lib
 // folder, and makes the Cocoa environment ready before the first test (so that the objects of
-// the one-time set-up are not counted against a test). Each test then ends with every host
-// object, string and array, and every Cocoa object, that it made gone again.
+// the one-time set-up are not counted against a test). Each test runs inside an autorelease
+// pool of its own, as a host application's event loop would run each event, and ends with
+// every host object, string and array, and every Cocoa object, that it made gone again.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ class BundleTest : public testing::Test {
 
  private:
   Alive before_;
+  void *pool_ = nullptr;
 };
 
 }  // namespace qvxtest
