@@ -83,6 +83,11 @@ TEST(RasterResample, RampGrownBilinearAndHigh) {
   for (std::int32_t x = 0; x < 4; ++x) {
     EXPECT_LE(std::abs(low.get(x, 0).r - expected[x]), 1) << x << ": " << low.get(x, 0).r;
   }
+  Image by_default(4, 1, PixelOrder::ARGB);  // Default is Low
+  ASSERT_TRUE(imaging::draw(
+      source.surface(), by_default.surface(),
+      raster_test::params({0, 0, 4, 1}, {0, 0, 2, 1}, composite::Copy, interpolation::Default)));
+  EXPECT_EQ(by_default.pixels(), low.pixels());
   ASSERT_TRUE(imaging::draw(
       source.surface(), high.surface(),
       raster_test::params({0, 0, 8, 1}, {0, 0, 2, 1}, composite::Copy, interpolation::High)));

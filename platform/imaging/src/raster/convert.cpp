@@ -1,15 +1,13 @@
 // Bitmap <-> surface conversions, one row at a time through the row loops.
 #include "bitmap_rows.hpp"
+#include "errors.hpp"
 #include "imaging/raster_convert.hpp"
 #include "surface_rows.hpp"
 
 namespace imaging {
 namespace {
 
-bool fail(Error *error, const char *why) {
-  if (error != nullptr) error->message = why;
-  return false;
-}
+using raster::fail;
 
 int color_samples_of(ColorModel model) {
   switch (model) {

@@ -58,26 +58,31 @@ bool FilterTaps::compute(const AxisMap &map, std::int32_t outputs, Kernel kernel
   return true;
 }
 
+// The window around the centre, with source pixels past either edge read as the edge pixel, so
+// that every output is normalised by a whole window (a cut one would amplify what is left).
+// The centre is kept on the source, and the window within one source width of it: beyond
+// that the kernel is flat over the source anyway.
 void FilterTaps::compute_one(std::int32_t i, double centre, std::int32_t inputs, Kernel kernel) {
   float *w = weights_.get() + std::size_t(i) * stride_;
-  // The pixel under the centre, the earlier one where the centre falls on an edge.
-  const std::int32_t under = clamp_to_int(std::ceil(centre) - 1, 0, inputs - 1);
-  std::int32_t lo = clamp_to_int(std::floor(centre - support_), 0, inputs - 1);
-  std::int32_t hi = clamp_to_int(std::ceil(centre + support_), 0, inputs - 1);
-  hi = std::min(hi, lo + stride_ - 1);
-  first_[i] = lo;
-  count_[i] = hi - lo + 1;
+  centre = std::clamp(centre, 0.0, double(inputs));
+  const std::int32_t lo = clamp_to_int(std::floor(centre - support_), -inputs, 2 * inputs - 1);
+  const std::int32_t hi = clamp_to_int(std::ceil(centre + support_), lo, 2 * inputs - 1);
+  const std::int32_t first = std::clamp(lo, 0, inputs - 1);
+  const std::int32_t last = std::min({std::clamp(hi, 0, inputs - 1), first + stride_ - 1});
+  first_[i] = first;
+  count_[i] = last - first + 1;
+  std::fill(w, w + count_[i], 0.0f);
   double sum = 0;
   if (kernel != Kernel::Nearest) {
     for (std::int32_t k = lo; k <= hi; ++k) {
       double v = kernel_value(kernel, (k + 0.5 - centre) / scale_);
-      w[k - lo] = float(v);
+      w[std::clamp(k, first, last) - first] += float(v);
       sum += v;
     }
   }
-  if (!(sum > 1e-6)) {  // nearest, or a window with nothing left in it
+  if (!(sum > 1e-6 * scale_)) {  // nearest: the pixel under the centre, the earlier on an edge
     std::fill(w, w + count_[i], 0.0f);
-    w[under - lo] = 1.0f;
+    w[clamp_to_int(std::ceil(centre) - 1, first, last) - first] = 1.0f;
     return;
   }
   for (std::int32_t k = 0; k < count_[i]; ++k) w[k] = float(w[k] / sum);

@@ -1,12 +1,17 @@
 #include "pair_taps.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace imaging::raster {
 namespace {
 
+// Weights are at most about 1.3 in magnitude (Lanczos' lobes, normalised over whole windows),
+// well inside 16 bits; the clamp only keeps a broken table from wrapping around.
 __m128i pair_lanes(std::int32_t w0, std::int32_t w1) {
+  w0 = std::clamp(w0, -32768, 32767);
+  w1 = std::clamp(w1, -32768, 32767);
   return _mm_set1_epi32(
       std::int32_t(std::uint32_t(std::uint16_t(w0)) | (std::uint32_t(std::uint16_t(w1)) << 16)));
 }

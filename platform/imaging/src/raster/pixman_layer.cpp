@@ -10,7 +10,8 @@ constexpr double kFixedLimit = 16384;
 
 bool axis_fits(const AxisMap &map, std::int32_t region) {
   if (map.pixels() > kFixedLimit || region > kFixedLimit || map.step > kFixedLimit) return false;
-  return std::fabs(map.offset) + map.step * (region + 1.0) < kFixedLimit;
+  const double start = std::fmax(std::fabs(map.offset), std::fabs(map.pixels() - map.offset));
+  return start + map.step * (region + 1.0) < kFixedLimit;
 }
 
 // A whole-pixel shift, when the axis is neither scaled nor reversed.

@@ -1,16 +1,14 @@
 #include <cstdint>
 #include <new>
 
+#include "errors.hpp"
 #include "fault/fault.h"
 #include "imaging/raster_surface.hpp"
 
 namespace imaging {
 namespace {
 
-bool fail(Error *error, const char *why) {
-  if (error != nullptr) error->message = why;
-  return false;
-}
+using raster::fail;
 
 // Rows a whole number of 32-bit words long, holding the width, and all of them addressable.
 bool rows_well_formed(std::int32_t width, std::int32_t height, std::int32_t row_bytes) {
