@@ -114,6 +114,37 @@ void BM_HighAgainstBilinear(benchmark::State &state) {
 }
 BENCHMARK(BM_HighAgainstBilinear)->Unit(benchmark::kMillisecond);
 
+// The other big draws: the photo over white at its own size into an ARGB surface (what an
+// opaque representation costs), and the thumbnail enlarged back with high quality.
+void BM_PhotoOverWhite(benchmark::State &state) {
+  imaging::Surface target;
+  imaging::make_surface(target, kSourceW, kSourceH, imaging::PixelOrder::ARGB);
+  imaging::DrawParams p;
+  p.destination = p.source = {0, 0, double(kSourceW), double(kSourceH)};
+  for (auto _ : state) {
+    imaging::fill_rect(target, p.destination, imaging::Color{1, 1, 1, 1}, imaging::composite::Copy);
+    imaging::draw(photo(), target, p);
+    benchmark::DoNotOptimize(target.data[0]);
+  }
+}
+BENCHMARK(BM_PhotoOverWhite)->Unit(benchmark::kMillisecond);
+
+void BM_EnlargeHigh(benchmark::State &state) {
+  imaging::Surface small = thumbnail(), target;
+  reduce_high(small);
+  imaging::make_surface(target, kSourceW, kSourceH, imaging::PixelOrder::Native);
+  imaging::DrawParams p;
+  p.destination = {0, 0, double(kSourceW), double(kSourceH)};
+  p.source = {0, 0, double(kTargetW), double(kTargetH)};
+  p.operation = imaging::composite::Copy;
+  p.interpolation = imaging::interpolation::High;
+  for (auto _ : state) {
+    imaging::draw(small, target, p);
+    benchmark::DoNotOptimize(target.data[0]);
+  }
+}
+BENCHMARK(BM_EnlargeHigh)->Unit(benchmark::kMillisecond);
+
 // The conversions, on a 2000 × 1500 image.
 constexpr std::int32_t kConvertW = 2000, kConvertH = 1500;
 

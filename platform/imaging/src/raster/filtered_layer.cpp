@@ -50,27 +50,48 @@ __m128i dot_pairs(const Lanes *pixels, const Lanes *weights, std::int32_t count)
   return _mm_add_epi32(a0, a1);
 }
 
-// out (+)= weight × row, over `floats` floats (a multiple of 4).
-void accumulate(float *out, const float *row, float weight, std::int32_t floats, bool first) {
-  const __m128 w = _mm_set1_ps(weight);
-  for (std::int32_t i = 0; i < floats; i += 4) {
-    __m128 v = _mm_mul_ps(_mm_loadu_ps(row + i), w);
-    _mm_storeu_ps(out + i, first ? v : _mm_add_ps(_mm_loadu_ps(out + i), v));
-  }
+// A pixel of four floats to premultiplied bytes: clamped to 0..255, colour capped at alpha,
+// rounded.
+template <int kAlphaLane>
+void store_pixel(__m128 v, std::uint8_t *out) {
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  v = _mm_min_ps(v,
+                 _mm_shuffle_ps(v, v, _MM_SHUFFLE(kAlphaLane, kAlphaLane, kAlphaLane, kAlphaLane)));
+  __m128i n = _mm_cvtps_epi32(v);
+  n = _mm_packus_epi16(_mm_packs_epi32(n, n), n);
+  std::int32_t bytes = _mm_cvtsi128_si32(n);
+  std::memcpy(out, &bytes, 4);
 }
 
-// Floats to premultiplied bytes: scaled, clamped to 0..255, colour capped at alpha, rounded.
+// Output row of `pixels` pixels: Σ weights[k] × rows[k] for each pixel, straight to bytes. Four
+// pixels go together, four independent sums sharing each weight.
 template <int kAlphaLane>
-void narrow_row(const float *in, std::int32_t count, float scale, std::uint8_t *out) {
-  const __m128 s = _mm_set1_ps(scale), top = _mm_set1_ps(255.0f), zero = _mm_setzero_ps();
-  for (std::int32_t i = 0; i < count; ++i) {
-    __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + 4 * i), s), zero), top);
-    v = _mm_min_ps(
-        v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(kAlphaLane, kAlphaLane, kAlphaLane, kAlphaLane)));
-    __m128i n = _mm_cvtps_epi32(v);
-    n = _mm_packus_epi16(_mm_packs_epi32(n, n), n);
-    std::int32_t bytes = _mm_cvtsi128_si32(n);
-    std::memcpy(out + 4 * i, &bytes, 4);
+void vertical_row(const float *const *rows, const LanesF *weights, std::int32_t count,
+                  std::int32_t pixels, std::uint8_t *out) {
+  std::int32_t i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const std::size_t at = std::size_t(i) * 4;
+    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (std::int32_t k = 0; k < count; ++k) {
+      const float *row = rows[k] + at;
+      const __m128 w = weights[k].v;
+      a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(row), w));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(row + 4), w));
+      a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_loadu_ps(row + 8), w));
+      a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_loadu_ps(row + 12), w));
+    }
+    store_pixel<kAlphaLane>(a0, out + at);
+    store_pixel<kAlphaLane>(a1, out + at + 4);
+    store_pixel<kAlphaLane>(a2, out + at + 8);
+    store_pixel<kAlphaLane>(a3, out + at + 12);
+  }
+  for (; i < pixels; ++i) {
+    const std::size_t at = std::size_t(i) * 4;
+    __m128 a = _mm_setzero_ps();
+    for (std::int32_t k = 0; k < count; ++k) {
+      a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(rows[k] + at), weights[k].v));
+    }
+    store_pixel<kAlphaLane>(a, out + at);
   }
 }
 
@@ -97,7 +118,7 @@ bool FilteredLayer::prepare(PixelOrder order) {
   ring_rows_ = y_taps_.max_count();
   const std::int64_t row_floats = std::int64_t(width_) * 4;
   return line_.take(x_pairs_.pairs()) && ring_.take(row_floats * ring_rows_) &&
-         sum_.take(row_floats);
+         rows_.take(ring_rows_) && row_weights_.take(ring_rows_);
 }
 
 const std::uint8_t *FilteredLayer::source_row(std::int32_t v) const {
@@ -123,15 +144,16 @@ void FilteredLayer::emit_row(std::int32_t j, std::uint8_t *out) {
     filter_row(v, ring_.get() + std::size_t(v % ring_rows_) * floats);
   }
   next_row_ = std::max(next_row_, first + count);
+  // The fraction rides on the vertical weights.
   const float *w = y_taps_.weights(j);
   for (std::int32_t k = 0; k < count; ++k) {
-    const float *row = ring_.get() + std::size_t((first + k) % ring_rows_) * floats;
-    accumulate(sum_.get(), row, w[k], floats, k == 0);
+    rows_[k] = ring_.get() + std::size_t((first + k) % ring_rows_) * floats;
+    row_weights_[k].v = _mm_set1_ps(w[k] * scale_);
   }
   if (order_ == PixelOrder::ARGB) {
-    narrow_row<0>(sum_.get(), width_, scale_, out);
+    vertical_row<0>(rows_.get(), row_weights_.get(), count, width_, out);
   } else {
-    narrow_row<3>(sum_.get(), width_, scale_, out);
+    vertical_row<3>(rows_.get(), row_weights_.get(), count, width_, out);
   }
 }
 

@@ -35,9 +35,10 @@ class FilteredLayer : public Layer {
   PixelOrder order_ = PixelOrder::Native;
   FilterTaps x_taps_, y_taps_;
   PairTaps x_pairs_;
-  Scratch<Lanes> line_;  // one source row, widened in pairs
-  Scratch<float> ring_;  // filtered rows, row v in slot v % ring_rows_
-  Scratch<float> sum_;   // one output row before rounding
+  Scratch<Lanes> line_;          // one source row, widened in pairs
+  Scratch<float> ring_;          // filtered rows, row v in slot v % ring_rows_
+  Scratch<const float *> rows_;  // the ring rows of one output row
+  Scratch<LanesF> row_weights_;  // and their weights, times the fraction
   std::int32_t ring_rows_ = 0;
   std::int32_t next_row_ = 0;  // next virtual source row to filter
 };

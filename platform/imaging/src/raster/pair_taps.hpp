@@ -21,6 +21,9 @@ constexpr int kWeightBits = 14;
 struct Lanes {
   __m128i v;
 };
+struct LanesF {
+  __m128 v;
+};
 
 class PairTaps {
  public:
