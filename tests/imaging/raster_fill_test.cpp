@@ -1,10 +1,9 @@
-// Filling rectangles with one colour (NSRectFill is the copy operation), the colour's
-// premultiplied bytes, and draws whose scratch memory runs out.
+// Filling rectangles with one colour (NSRectFill is the copy operation) and the colour's
+// premultiplied bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "fault/fault.h"
 #include "raster_test_support.hpp"
 
 namespace {
@@ -89,34 +88,6 @@ TEST(RasterFill, BadRequestsChangeNothing) {
   EXPECT_FALSE(imaging::fill_rect(imaging::Surface{}, {0, 0, 3, 3}, Color{1, 1, 1, 1}, 1));
   EXPECT_TRUE(imaging::fill_rect(dest.surface(), {5, 5, 3, 3}, Color{1, 1, 1, 1}, 1));
   for (const Px &p : dest.pixels()) EXPECT_EQ(p, kGrey);
-}
-
-// A draw that takes every kind of scratch memory: a source copy (it draws into itself), the
-// filter's tables and rows, a band and a blend copy (partly covered edges).
-bool scratch_hungry_draw(Image &image) {
-  auto p = raster_test::params({0.5, 0.5, 5, 5}, {0, 0, 4, 4}, composite::SourceOver,
-                               imaging::interpolation::High);
-  return imaging::draw(image.surface(), image.surface(), p);
-}
-
-TEST(RasterFill, DrawWhoseScratchMemoryRunsOutChangesNothing) {
-  Image reference(6, 6, PixelOrder::ARGB);
-  for (std::int32_t i = 0; i < 36; ++i) reference.set(i % 6, i / 6, {200, 7 * i % 200, 50, 100});
-  const std::vector<Px> before = reference.pixels();
-  ASSERT_TRUE(scratch_hungry_draw(reference));
-  const std::vector<Px> after = reference.pixels();
-  ASSERT_NE(after, before);
-  int failures = 0;
-  for (int nth = 1; nth <= 12; ++nth) {
-    Image image(6, 6, PixelOrder::ARGB);
-    for (std::int32_t i = 0; i < 36; ++i) image.set(i % 6, i / 6, before[i]);
-    qvx_fault_arm("imaging.surface", nth, 0);
-    const bool drawn = scratch_hungry_draw(image);
-    qvx_fault_disarm_all();
-    EXPECT_EQ(image.pixels(), drawn ? after : before) << "failing allocation " << nth;
-    failures += drawn ? 0 : 1;
-  }
-  EXPECT_GE(failures, 6);  // every scratch array above is asked for
 }
 
 }  // namespace

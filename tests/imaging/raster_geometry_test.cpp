@@ -133,6 +133,21 @@ TEST(RasterGeometry, FlipTurnsTheSourceRectangleUpsideDown) {
   }
 }
 
+TEST(RasterGeometry, FlipWhileScaling) {
+  Image source(1, 2, PixelOrder::Native);
+  source.set(0, 0, kRed);
+  source.set(0, 1, kBlue);
+  for (int level : {interpolation::None, interpolation::Low, interpolation::High}) {
+    Image dest(1, 6, PixelOrder::ARGB);
+    auto p = raster_test::params({0, 0, 1, 6}, {0, 0, 1, 2}, composite::Copy, level);
+    p.flip_source = true;
+    ASSERT_TRUE(imaging::draw(source.surface(), dest.surface(), p));
+    EXPECT_TRUE(raster_test::near(dest.get(0, 0), kBlue, 1)) << level;
+    EXPECT_TRUE(raster_test::near(dest.get(0, 5), kRed, 1)) << level;
+    for (std::int32_t y = 1; y < 6; ++y) EXPECT_LE(dest.get(0, y).b, dest.get(0, y - 1).b) << level;
+  }
+}
+
 TEST(RasterGeometry, FlipKeepsTheCutSideRight) {
   // The source rectangle runs two rows past the source's bottom; flipped, those rows would be
   // at the top of the destination, so the top rows stay as they were.
