@@ -1,7 +1,6 @@
 // draw and fill_rect: the checks, then a placement, a layer and the compositor.
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "blend_rows.hpp"
 #include "compositor.hpp"
@@ -22,9 +21,10 @@ bool operation_known(int operation) {
   return operation >= composite::Clear && operation <= composite::PlusLighter;
 }
 
+double unit(double v) { return std::fmin(std::fmax(v, 0.0), 1.0); }
+
 int fraction8(double fraction) {
-  return raster::clamp_to_int(std::lround(std::fmin(std::fmax(fraction, 0.0), 1.0) * 255.0), 0,
-                              255);
+  return raster::clamp_to_int(std::lround(unit(fraction) * 255.0), 0, 255);
 }
 
 bool memory_overlaps(const Surface &a, const Surface &b) {
@@ -47,21 +47,12 @@ bool copy_source(const Surface &source, Placement &placed, Surface &out) {
   return true;
 }
 
-std::unique_ptr<raster::Layer> make_layer(const Surface &source, const Placement &placed,
-                                          int interpolation, int fraction) {
-  const std::int32_t w = placed.columns.length(), h = placed.rows.length();
-  raster::Kernel kernel = raster::Kernel::Lanczos3;
-  if (interpolation == interpolation::None) kernel = raster::Kernel::Nearest;
+raster::Kernel kernel_for(int interpolation) {
+  if (interpolation == interpolation::None) return raster::Kernel::Nearest;
   if (interpolation == interpolation::Default || interpolation == interpolation::Low) {
-    kernel = raster::Kernel::Bilinear;
+    return raster::Kernel::Bilinear;
   }
-  if (kernel != raster::Kernel::Lanczos3 && raster::PixmanLayer::fits(placed.x, placed.y, w, h)) {
-    pixman_filter_t filter =
-        kernel == raster::Kernel::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
-    return std::make_unique<raster::PixmanLayer>(source, placed.x, placed.y, filter, fraction);
-  }
-  return std::make_unique<raster::FilteredLayer>(source, placed.x, placed.y, w, h, kernel,
-                                                 fraction);
+  return raster::Kernel::Lanczos3;
 }
 
 bool composite_layer(const Surface &destination, const raster::PixelRun &columns,
@@ -72,7 +63,22 @@ bool composite_layer(const Surface &destination, const raster::PixelRun &columns
   return true;
 }
 
-double unit(double v) { return std::fmin(std::fmax(v, 0.0), 1.0); }
+// The layer for the interpolation: pixman's where its fixed point holds, else the filter.
+bool draw_placed(const Surface &from, const Surface &destination, const Placement &placed,
+                 const DrawParams &params) {
+  const int fraction = fraction8(params.fraction);
+  const raster::Kernel kernel = kernel_for(params.interpolation);
+  const std::int32_t w = placed.columns.length(), h = placed.rows.length();
+  if (kernel != raster::Kernel::Lanczos3 && raster::PixmanLayer::fits(placed.x, placed.y, w, h)) {
+    raster::PixmanLayer layer(
+        from, placed.x, placed.y,
+        kernel == raster::Kernel::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+        fraction);
+    return composite_layer(destination, placed.columns, placed.rows, params.operation, layer);
+  }
+  raster::FilteredLayer layer(from, placed.x, placed.y, w, h, kernel, fraction);
+  return composite_layer(destination, placed.columns, placed.rows, params.operation, layer);
+}
 
 std::uint8_t byte_of(double v) {
   return std::uint8_t(raster::clamp_to_int(std::lround(v * 255.0), 0, 255));
@@ -97,8 +103,7 @@ bool draw(const Surface &source, const Surface &destination, const DrawParams &p
   }
   Surface from = source;
   if (memory_overlaps(source, destination) && !copy_source(source, placed, from)) return false;
-  auto layer = make_layer(from, placed, params.interpolation, fraction8(params.fraction));
-  return composite_layer(destination, placed.columns, placed.rows, params.operation, *layer);
+  return draw_placed(from, destination, placed, params);
 }
 
 std::uint32_t premultiplied_pixel(const Color &color, PixelOrder order) {
