@@ -82,7 +82,7 @@ TEST_F(HostTest, SharedMethodsTakeNoReceiver) {
   EXPECT_TRUE(host.call_shared<bool>("FakeImageQVX", "HasEntry(name as string) as boolean",
                                      host::String::utf8("REALBuildString")));
   EXPECT_FALSE(host.call_shared<bool>("fakeimageqvx", "HasEntry(name as string) as boolean",
-                                      host::String::utf8("newPicture")));
+                                      host::String::utf8("NoSuchEntry")));
 }
 
 // A call the checks must stop before the bundle runs, and what the message must say.
@@ -222,10 +222,8 @@ TEST_F(HostTest, ResolverAnswersEveryServedEntryAndNilForTheRest) {
     EXPECT_NE(host::resolve_entry(name.c_str()), nullptr) << name;
   }
   EXPECT_EQ(host.resolver()("PluginNewInstance"), host::resolve_entry("PluginNewInstance"));
-  for (const char *name :
-       {"newPicture", "pluginPictureGraphicsGetter", "REALGetPictureMask", "lockPictureDescription",
-        "unlockPictureDescription", "REALBuildPictureFromGWorld", "REALFSRefFromFolderItem",
-        "REALFSSpecFromFolderItem", "realbuildstring", "", "NoSuchEntry"}) {
+  for (const char *name : {"REALFSRefFromFolderItem", "REALFSSpecFromFolderItem", "realbuildstring",
+                           "", "NoSuchEntry"}) {
     EXPECT_EQ(host::resolve_entry(name), nullptr) << name;
   }
   EXPECT_EQ(host::resolve_entry(nullptr), nullptr);

@@ -4,7 +4,9 @@
 // REALUnlockObject, REALBuildString, REALSetStringEncoding, REALConvertString,
 // REALUnlockString, REALSetPropValueString, REALGetPropValueInt, REALLoadObjectMethod (rows of
 // registered classes), RuntimeRaiseException, RuntimeMsgBox,
-// RuntimeArrayCreateSingleDimBoundedArray, RuntimeArrayDirectGetInsertProc.
+// RuntimeArrayCreateSingleDimBoundedArray, RuntimeArrayDirectGetInsertProc; then the picture
+// entries newPicture, pluginPictureGraphicsGetter, REALGetPictureMask, lockPictureDescription,
+// unlockPictureDescription, REALBuildPictureFromGWorld (host/pictures.hpp says what they do).
 //
 // Strings made by REALBuildString hold bytes without a text encoding (REAL_ENCODING_NONE)
 // until stamped with REALSetStringEncoding. REALConvertString knows the Core Foundation
@@ -12,9 +14,7 @@
 // UTF-32 (0x0C000100) in host byte order, UTF-8 (0x08000100) and ASCII (0x0600), and gives nil
 // for any other encoding or for bytes not valid in the source encoding.
 //
-// Not served yet, answered nil like any unknown name until this host has pictures, graphics
-// and folder items: newPicture, pluginPictureGraphicsGetter, REALGetPictureMask,
-// lockPictureDescription, unlockPictureDescription, REALBuildPictureFromGWorld,
+// Not served yet, answered nil like any unknown name until this host has folder items:
 // REALFSRefFromFolderItem, REALFSSpecFromFolderItem.
 #pragma once
 
