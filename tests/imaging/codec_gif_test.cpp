@@ -123,12 +123,15 @@ TEST(CodecGif, DamageInTheFirstFrameFails) {
   std::vector<std::uint8_t> cut = gif_start(2, 1);
   add_frame(cut, 0, 0, false);
   cut.resize(cut.size() - 3);
-  const std::vector<std::uint8_t> no_frame = [] {
-    std::vector<std::uint8_t> gif = gif_start(2, 1);
-    gif.push_back(0x3b);
-    return gif;
-  }();
-  for (const std::vector<std::uint8_t> &bytes : {cut, no_frame}) {
+  std::vector<std::uint8_t> no_frame = gif_start(2, 1);
+  no_frame.push_back(0x3b);
+  // Found by fuzzing: an empty first frame whose data giflib fails on without an error code.
+  const std::vector<std::uint8_t> no_code = {
+      'G',  'I',  'F',  '8',  '9',  'a',  0x03, 0x00, 0x01, 0x00, 0x91, 0x00, 0x00, 0x00,
+      0xff, 0x18, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
+      0x05, 0x0a, 0x00, 0x02, 0x00, 0x2c, 0x2a, 0x00, 0x02, 0x00, 0x2c, 0x01, 0x00, 0x00,
+      0xe9, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x4c, 0x01, 0xff, 0x00};
+  for (const std::vector<std::uint8_t> &bytes : {cut, no_frame, no_code}) {
     imaging::Error error;
     const Decoded d = decode_bytes(bytes, &error);
     EXPECT_TRUE(d.pages.empty());

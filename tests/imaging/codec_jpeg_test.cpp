@@ -15,40 +15,15 @@ using imaging::DecodeOptions;
 
 // An APP1 segment holding a little-endian EXIF structure whose IFD0 has only Orientation.
 std::vector<std::uint8_t> exif_segment(std::uint16_t orientation) {
-  const std::uint8_t exif[] = {
-      'E',
-      'x',
-      'i',
-      'f',
-      0,
-      0,  // APP1 identifier
-      'I',
-      'I',
-      42,
-      0,
-      8,
-      0,
-      0,
-      0,  // TIFF header, IFD0 at offset 8
-      1,
-      0,  // one entry
-      0x12,
-      0x01,
-      3,
-      0,
-      1,
-      0,
-      0,
-      0,  // Orientation, SHORT, count 1
-      std::uint8_t(orientation),
-      0,
-      0,
-      0,  // its value
-      0,
-      0,
-      0,
-      0,  // no next IFD
-  };
+  // The APP1 identifier; a TIFF header with IFD0 at offset 8; one entry: Orientation (0x0112),
+  // SHORT, count 1, the value; no next IFD.
+  const std::uint8_t exif[] = {'E', 'x',  'i',  'f', 0,
+                               0,   'I',  'I',  42,  0,
+                               8,   0,    0,    0,   1,
+                               0,   0x12, 0x01, 3,   0,
+                               1,   0,    0,    0,   std::uint8_t(orientation),
+                               0,   0,    0,    0,   0,
+                               0,   0};
   const std::size_t length = sizeof exif + 2;
   std::vector<std::uint8_t> segment = {0xff, 0xe1, std::uint8_t(length >> 8), std::uint8_t(length)};
   segment.insert(segment.end(), std::begin(exif), std::end(exif));

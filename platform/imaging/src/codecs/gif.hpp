@@ -17,4 +17,7 @@ bool decode_gif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions
 bool encode_gif(const Bitmap &bitmap, const EncodeOptions &options, std::vector<std::uint8_t> &out,
                 Error *error);
 
+// giflib's words for an error code; it has none for some codes, then a generic reason.
+const char *gif_error_text(int code);
+
 }  // namespace imaging::codec

@@ -39,7 +39,7 @@ struct GifClose {
 using GifHandle = std::unique_ptr<GifFileType, GifClose>;
 
 bool gif_fail(GifFileType *gif, Error *error) {
-  return fail(error, kPrefix, GifErrorString(gif->Error));
+  return fail(error, kPrefix, gif_error_text(gif->Error));
 }
 
 // The stored row that line `i` of an interlaced frame of `height` rows belongs to.
@@ -174,13 +174,18 @@ Step next_record(GifFileType *gif, Walk &walk, Error *error) {
 
 }  // namespace
 
+const char *gif_error_text(int code) {
+  const char *text = GifErrorString(code);
+  return text != nullptr ? text : "damaged data";
+}
+
 bool decode_gif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &, Decoded &out,
                 Error *error) {
   if (fault_fires("imaging.decode.gif", kPrefix, error)) return false;
   Source source{bytes, size, 0};
   int open_error = 0;
   GifHandle gif(DGifOpen(&source, read_source, &open_error));
-  if (gif == nullptr) return fail(error, kPrefix, GifErrorString(open_error));
+  if (gif == nullptr) return fail(error, kPrefix, gif_error_text(open_error));
   if (!check_dimensions(kPrefix, gif->SWidth, gif->SHeight, error)) return false;
   Walk walk;
   if (!allocate(walk.screen, gif->SWidth, gif->SHeight, 8, 4, true, ColorModel::RGB, error)) {

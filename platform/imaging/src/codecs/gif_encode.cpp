@@ -130,10 +130,10 @@ bool encode_gif(const Bitmap &bitmap, const EncodeOptions &options, std::vector<
   EGifSetGifVersion(gif.get(), true);
   if (EGifPutScreenDesc(gif.get(), bitmap.width, bitmap.height, 8, 0, map.get()) == GIF_ERROR ||
       !put_frame(gif.get(), bitmap, indexed)) {
-    return fail(error, kPrefix, GifErrorString(gif->Error));
+    return fail(error, kPrefix, gif_error_text(gif->Error));
   }
   if (EGifCloseFile(gif.release(), &code) == GIF_ERROR)
-    return fail(error, kPrefix, GifErrorString(code));
+    return fail(error, kPrefix, gif_error_text(code));
   return true;
 }
 

@@ -23,37 +23,49 @@ std::uint64_t packed_bytes(std::uint64_t pixels, int bits, int samples) {
 bool TiffBands::start(TIFF *tiff, const TiffPage &page, int planes, std::string &why) {
   tiff_ = tiff;
   page_ = &page;
-  const int per_plane = page.planar == PLANARCONFIG_SEPARATE ? 1 : page.samples;
-  row_bytes_ = std::size_t(packed_bytes(page.width, page.bits, per_plane));
-  if (std::uint64_t(TIFFScanlineSize64(tiff)) != row_bytes_)
+  row_bytes_ = std::size_t(packed_bytes(page.width, page.bits, samples_per_plane()));
+  if (std::uint64_t(TIFFScanlineSize64(tiff)) != row_bytes_) {
     return refuse(why, "unexpected row size");
-  if (page.tiled) {
-    std::uint32_t tile_height = 0;
-    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width_);
-    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_height);
-    if (tile_width_ == 0 || tile_height == 0) return refuse(why, "bad tile size");
-    if (std::uint64_t(tile_width_) * page.bits * per_plane % 8 != 0)
-      return refuse(why, "unsupported tile width");
-    tile_row_bytes_ = std::size_t(packed_bytes(tile_width_, page.bits, per_plane));
-    const std::uint64_t tile_bytes = std::uint64_t(tile_row_bytes_) * tile_height;
-    if (tile_bytes > kMaxBandBytes || std::uint64_t(TIFFTileSize64(tiff)) != tile_bytes) {
-      return refuse(why, "bad tile size");
-    }
-    tile_.resize(std::size_t(tile_bytes));
-    band_rows_ = tile_height;
-  } else {
-    std::uint32_t rows = page.height;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
-    band_rows_ = std::max<std::uint32_t>(1, std::min(rows, page.height));
-    bands_per_plane_ = (page.height + band_rows_ - 1) / band_rows_;
-    if (TIFFNumberOfStrips(tiff) < std::uint64_t(bands_per_plane_) * std::uint64_t(planes)) {
-      return refuse(why, "missing strips");
-    }
   }
+  if (!(page.tiled ? start_tiles(why) : start_strips(planes, why))) return false;
   const std::uint64_t band_bytes =
       std::uint64_t(std::min(band_rows_, page.height)) * row_bytes_ + kRowSlack;
   if (band_bytes * std::uint64_t(planes) > kMaxBandBytes) return refuse(why, "strips too large");
   planes_.assign(std::size_t(planes), std::vector<std::uint8_t>(std::size_t(band_bytes)));
+  return true;
+}
+
+int TiffBands::samples_per_plane() const {
+  return page_->planar == PLANARCONFIG_SEPARATE ? 1 : page_->samples;
+}
+
+bool TiffBands::start_tiles(std::string &why) {
+  std::uint32_t tile_height = 0;
+  TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tile_width_);
+  TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tile_height);
+  if (tile_width_ == 0 || tile_height == 0) return refuse(why, "bad tile size");
+  // Tiles are copied into the band at whole bytes.
+  if (std::uint64_t(tile_width_) * page_->bits * samples_per_plane() % 8 != 0) {
+    return refuse(why, "unsupported tile width");
+  }
+  tile_row_bytes_ = std::size_t(packed_bytes(tile_width_, page_->bits, samples_per_plane()));
+  const std::uint64_t tile_bytes = std::uint64_t(tile_row_bytes_) * tile_height;
+  if (tile_bytes > kMaxBandBytes || std::uint64_t(TIFFTileSize64(tiff_)) != tile_bytes) {
+    return refuse(why, "bad tile size");
+  }
+  tile_.resize(std::size_t(tile_bytes));
+  band_rows_ = tile_height;
+  return true;
+}
+
+bool TiffBands::start_strips(int planes, std::string &why) {
+  std::uint32_t rows = page_->height;
+  TIFFGetFieldDefaulted(tiff_, TIFFTAG_ROWSPERSTRIP, &rows);
+  band_rows_ = std::max<std::uint32_t>(1, std::min(rows, page_->height));
+  bands_per_plane_ = (page_->height + band_rows_ - 1) / band_rows_;
+  if (TIFFNumberOfStrips(tiff_) < std::uint64_t(bands_per_plane_) * std::uint64_t(planes)) {
+    return refuse(why, "missing strips");
+  }
   return true;
 }
 
@@ -83,7 +95,7 @@ bool TiffBands::load_strip(std::uint32_t band, std::string &why) {
 bool TiffBands::load_tiles(std::uint32_t band, std::string &why) {
   const std::uint32_t y0 = band * band_rows_;
   const std::uint32_t rows = std::min(band_rows_, page_->height - y0);
-  const int per_plane = page_->planar == PLANARCONFIG_SEPARATE ? 1 : page_->samples;
+  const int per_plane = samples_per_plane();
   for (std::size_t plane = 0; plane < planes_.size(); ++plane) {
     for (std::uint32_t x = 0; x < page_->width; x += tile_width_) {
       if (TIFFReadTile(tiff_, tile_.data(), x, y0, 0, std::uint16_t(plane)) < 0) {

@@ -26,6 +26,9 @@ class TiffBands {
   }
 
  private:
+  int samples_per_plane() const;
+  bool start_tiles(std::string &why);
+  bool start_strips(int planes, std::string &why);
   bool load_strip(std::uint32_t band, std::string &why);
   bool load_tiles(std::uint32_t band, std::string &why);
 

@@ -1,0 +1,21 @@
+// Any bytes through the decoders: no crash, overrun, leak or undefined behaviour, and
+// can_decode() agreeing with decode(). A decoded page is written back as PNG, which runs the
+// row conversions over whatever layout the decoder produced.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "imaging/codecs.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  imaging::Decoded decoded;
+  imaging::Error error;
+  const bool ok = imaging::decode(data, size, {}, decoded, &error);
+  if (ok != imaging::can_decode(data, size)) std::abort();
+  if (!ok && error.message.empty()) std::abort();
+  if (ok && decoded.pages.front().byte_size() <= (std::size_t(1) << 22)) {
+    std::vector<std::uint8_t> png;
+    if (!imaging::encode(imaging::Format::PNG, decoded.pages.front(), {}, png, &error)) std::abort();
+  }
+  return 0;
+}
