@@ -19,7 +19,7 @@ int exif_orientation(const std::uint8_t *payload, std::size_t size) {
   if (payload == nullptr || size < 6 || size > 0xffff) return 1;
   std::unique_ptr<ExifData, ExifRelease> data(exif_data_new());
   if (data == nullptr) return 1;
-  // Read the tags as stored: "following the specification" would add and rewrite entries.
+  // Read the tags as stored: libexif would otherwise add missing entries and rewrite others.
   exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   exif_data_load_data(data.get(), payload, static_cast<unsigned int>(size));
   ExifEntry *entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
