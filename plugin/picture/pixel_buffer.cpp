@@ -1,0 +1,178 @@
+#include "picture/pixel_buffer.h"
+
+#include <cstring>
+
+#include "core/host_entries.h"
+
+namespace {
+
+const char kDrawPictureDeclaration[] =
+    "DrawPicture( p as Picture, x as Integer, y as Integer, dw as Integer, dh as Integer, sx as "
+    "Integer, sy as Integer, sw as Integer, sh as Integer )";
+
+void Clear(PixelBuffer &buffer) { std::memset(&buffer, 0, sizeof buffer); }
+
+int32_t IntegerProperty(REALpicture picture, const char *name) {
+  if (picture == nullptr) return 0;
+  int32_t value = 0;
+  if (!rb::REALGetPropValueInt(reinterpret_cast<REALobject>(picture), name, &value)) return 0;
+  return value;
+}
+
+// Step 4 of the lock: the pixels of a depth-32 graphics world, read in place.
+bool LockWorldPixels(PixelBuffer &buffer, REALpicture picture) {
+  buffer.lock.pixMap = GetGWorldPixMap(static_cast<GWorldPtr>(buffer.lock.description.data));
+  PixMapHandle pixmap = buffer.lock.pixMap;
+  if (pixmap != nullptr && GetPixDepth(pixmap) == 32 && LockPixels(pixmap)) {
+    buffer.rowBytes = static_cast<int32_t>(GetPixRowBytes(pixmap));
+    buffer.baseAddr = reinterpret_cast<uint8_t *>(GetPixBaseAddr(pixmap));
+    if (buffer.baseAddr != nullptr) {
+      buffer.heldPicture = picture;
+      buffer.bytesPerPixel = 4;
+      buffer.width = buffer.lock.description.width;
+      buffer.height = buffer.lock.description.height;
+      rb::REALLockObject(reinterpret_cast<REALobject>(picture));
+      return true;
+    }
+    UnlockPixels(pixmap);
+  }
+  buffer.lock.pixMap = nullptr;
+  return false;
+}
+
+}  // namespace
+
+int32_t PictureWidth(REALpicture picture) { return IntegerProperty(picture, "Width"); }
+int32_t PictureHeight(REALpicture picture) { return IntegerProperty(picture, "Height"); }
+
+bool LockPicturePixels(PixelBuffer &buffer, REALpicture picture, bool redraw_allowed) {
+  Clear(buffer);
+  if (picture != nullptr) {
+    rb::lockPictureDescription(picture, &buffer.lock.description);
+    buffer.describedPicture = picture;
+    if (buffer.lock.description.kind == REAL_PICTURE_KIND_GWORLD &&
+        LockWorldPixels(buffer, picture)) {
+      return true;
+    }
+    rb::unlockPictureDescription(picture);
+    buffer.describedPicture = nullptr;
+  }
+  if (!redraw_allowed || picture == nullptr) return false;
+  REALpicture copy = RedrawAs32BitPicture(picture, PictureWidth(picture), PictureHeight(picture));
+  if (copy == nullptr) return false;
+  bool locked = LockPicturePixels(buffer, copy, false);
+  rb::REALUnlockObject(reinterpret_cast<REALobject>(copy));
+  return locked;
+}
+
+void UnlockPicturePixels(PixelBuffer &buffer) {
+  if (buffer.describedPicture != nullptr) {
+    if (buffer.lock.pixMap != nullptr) UnlockPixels(buffer.lock.pixMap);
+    rb::unlockPictureDescription(buffer.describedPicture);
+  }
+  buffer.describedPicture = nullptr;
+  if (buffer.heldPicture != nullptr) {
+    rb::REALUnlockObject(reinterpret_cast<REALobject>(buffer.heldPicture));
+    buffer.heldPicture = nullptr;
+  }
+}
+
+REALpicture RedrawAs32BitPicture(REALpicture picture, int32_t width, int32_t height) {
+  if (picture == nullptr || width <= 0 || height <= 0) return nullptr;
+  REALpicture copy = rb::newPicture(width, height, 32);
+  if (copy == nullptr) return nullptr;
+  REALgraphics graphics = rb::pluginPictureGraphicsGetter(copy);
+  if (graphics == nullptr) return copy;
+  DrawPictureInGraphics(graphics, picture, 0, 0, width, height, 0, 0, width, height);
+  rb::REALUnlockObject(reinterpret_cast<REALobject>(graphics));
+  return copy;
+}
+
+void DrawPictureInGraphics(REALgraphics graphics, REALpicture picture, int32_t x, int32_t y,
+                           int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
+                           int32_t sh) {
+  if (graphics == nullptr || picture == nullptr) return;
+  auto draw = reinterpret_cast<DrawPictureMethod>(
+      rb::REALLoadObjectMethod(reinterpret_cast<REALobject>(graphics), kDrawPictureDeclaration));
+  if (draw == nullptr) return;
+  draw(graphics, picture, x, y, dw, dh, sx, sy, sw, sh);
+}
+
+bool NewOffscreenBuffer(PixelBuffer &buffer, int32_t width, int32_t height) {
+  Clear(buffer);
+  if (width <= 0 || height <= 0) return false;
+  GWorldPtr world = nullptr;
+  Rect bounds = {0, 0, static_cast<short>(height), static_cast<short>(width)};
+  if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != 0) return false;
+  buffer.offscreen.pixMap = GetGWorldPixMap(world);
+  PixMapHandle pixmap = buffer.offscreen.pixMap;
+  if (pixmap != nullptr && LockPixels(pixmap)) {
+    buffer.rowBytes = static_cast<int32_t>(GetPixRowBytes(pixmap));
+    buffer.baseAddr = reinterpret_cast<uint8_t *>(GetPixBaseAddr(pixmap));
+    if (buffer.baseAddr != nullptr) {
+      buffer.bytesPerPixel = 4;
+      buffer.width = width;
+      buffer.offscreen.gWorld = world;
+      buffer.height = height;
+      return true;
+    }
+    UnlockPixels(pixmap);
+  }
+  DisposeGWorld(world);
+  return false;
+}
+
+REALpicture PictureFromOffscreenBuffer(PixelBuffer &buffer) {
+  if (buffer.offscreen.pixMap != nullptr) UnlockPixels(buffer.offscreen.pixMap);
+  REALpicture result = nullptr;
+  if (buffer.offscreen.gWorld != nullptr) {
+    result = rb::REALBuildPictureFromGWorld(buffer.offscreen.gWorld, true);
+  }
+  buffer.offscreen.gWorld = nullptr;
+  buffer.baseAddr = nullptr;
+  buffer.heldPicture = nullptr;
+  buffer.describedPicture = nullptr;
+  return result;
+}
+
+REALpicture MaskPictureFromAlpha(GWorldPtr world) {
+  PixMapHandle source_map = GetGWorldPixMap(world);
+  if (source_map == nullptr) return nullptr;
+  Rect bounds;
+  GetPortBounds(world, &bounds);
+  int32_t width = bounds.right - bounds.left;
+  int32_t height = bounds.bottom - bounds.top;
+  int32_t source_row_bytes = static_cast<int32_t>(GetPixRowBytes(source_map));
+  PixelBuffer mask;
+  if (!NewOffscreenBuffer(mask, width, height)) return nullptr;
+  const uint8_t *source_row = reinterpret_cast<const uint8_t *>(GetPixBaseAddr(source_map));
+  uint8_t *mask_row = mask.baseAddr;
+  for (int32_t y = 0; y < height; ++y) {
+    // One pass per row over 32-bit words: the compiler turns it into SSE2.
+    const uint32_t *from = reinterpret_cast<const uint32_t *>(source_row);
+    uint32_t *to = reinterpret_cast<uint32_t *>(mask_row);
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t grey = 255u - (from[x] & 0xFFu);  // byte 0 of the pixel: its alpha
+      to[x] = (grey << 8) | (grey << 16) | (grey << 24);
+    }
+    source_row += source_row_bytes;
+    mask_row += mask.rowBytes;
+  }
+  return PictureFromOffscreenBuffer(mask);
+}
+
+bool AttachMaskToPicture(REALpicture picture, REALpicture mask, int32_t width, int32_t height) {
+  if (picture == nullptr) return false;
+  if (mask == nullptr) return true;
+  REALpicture own_mask = rb::REALGetPictureMask(picture, true);
+  if (own_mask == nullptr) return false;
+  REALgraphics graphics = rb::pluginPictureGraphicsGetter(own_mask);
+  if (graphics == nullptr) {
+    rb::REALUnlockObject(reinterpret_cast<REALobject>(own_mask));
+    return false;
+  }
+  DrawPictureInGraphics(graphics, mask, 0, 0, width, height, 0, 0, width, height);
+  rb::REALUnlockObject(reinterpret_cast<REALobject>(graphics));
+  rb::REALUnlockObject(reinterpret_cast<REALobject>(own_mask));
+  return true;
+}
