@@ -1,11 +1,13 @@
-// NSImage's first slice: allocation, the size it is made with and given, no representations,
-// and images counted live by the runtime until released.
+// NSImage's size, its list of representations and its validity, and images counted live by the
+// runtime until released.
 #include <cmath>
 #include <limits>
 
 #include "AppKit/AppKit.h"
+#include "appkit_test_support.hpp"
 #include "fault/fault.h"
 #include "leak_checked_test.hpp"
+#include "objc/exception.hpp"
 #include "objc/send.hpp"
 
 namespace {
@@ -68,6 +70,89 @@ TEST_F(ImageTest, AllocationFaultsGiveNilAndNilAnswersZeroSize) {
     EXPECT_TRUE(NSEqualSizes(SizeOf(image), NSZeroSize));
     EXPECT_EQ(LiveImages(), live);
     qvx_fault_disarm_all();
+  }
+}
+
+id NewBareRep() {
+  return objc::send<id>(objc::send<id>(objc::cls<"NSImageRep">(), objc::sel<"alloc">()),
+                        objc::sel<"init">());
+}
+
+id DecodedRep(std::int32_t width, std::int32_t height, double dpi = 72) {
+  return objc::send<id>(objc::cls<"NSBitmapImageRep">(), objc::sel<"imageRepWithData:">(),
+                        appkit_test::DataOf(appkit_test::PngBytes(width, height, dpi)));
+}
+
+TEST_F(ImageTest, AddedRepresentationsAreRetainedInOrderOnce) {
+  id image = objc::send<id>(Alloc(), objc::sel<"init">());
+  id first = NewBareRep();
+  id second = NewBareRep();
+  objc::send<void>(image, objc::sel<"addRepresentation:">(), first);
+  objc::send<void>(image, objc::sel<"addRepresentation:">(), second);
+  objc::send<void>(image, objc::sel<"addRepresentation:">(), first);  // held already
+  objc::send<void>(image, objc::sel<"addRepresentation:">(), static_cast<id>(nullptr));
+  EXPECT_EQ(appkit_test::RepresentationsOf(image), (std::vector<id>{first, second}));
+  std::size_t live = objc::live_count(objc::cls<"NSImageRep">());
+  objc_release(first);
+  EXPECT_EQ(objc::live_count(objc::cls<"NSImageRep">()), live) << "the image keeps it";
+  id snapshot = objc::send<id>(image, objc::sel<"representations">());
+  objc::send<void>(image, objc::sel<"removeRepresentation:">(), first);
+  EXPECT_EQ(appkit_test::RepresentationsOf(image), std::vector<id>{second});
+  EXPECT_EQ(objc::send<unsigned>(snapshot, objc::sel<"count">()), 2u) << "a snapshot";
+  objc_release(second);
+  objc_release(image);
+}
+
+TEST_F(ImageTest, AddingSomethingElseRaises) {
+  id image = objc::send<id>(Alloc(), objc::sel<"init">());
+  id not_a_rep = objc::send<id>(objc::cls<"NSArray">(), objc::sel<"array">());
+  EXPECT_THROW(objc::send<void>(image, objc::sel<"addRepresentation:">(), not_a_rep),
+               objc::Exception);
+  EXPECT_TRUE(appkit_test::RepresentationsOf(image).empty());
+  objc_release(image);
+}
+
+TEST_F(ImageTest, SizeComesFromTheFirstRepresentationUnlessSet) {
+  id image = objc::send<id>(Alloc(), objc::sel<"init">());
+  id first = DecodedRep(40, 20, 144);
+  objc::send<void>(image, objc::sel<"addRepresentation:">(), first);
+  objc::send<void>(image, objc::sel<"addRepresentation:">(), DecodedRep(8, 8));
+  EXPECT_NEAR(SizeOf(image).width, 20, 0.01);  // pHYs counts dots per metre
+  EXPECT_TRUE(NSEqualSizes(SizeOf(image), SizeOf(first)));
+  objc::send<void>(image, objc::sel<"setSize:">(), NSMakeSize(5, 6));
+  EXPECT_TRUE(NSEqualSizes(SizeOf(image), NSMakeSize(5, 6)));
+  objc::send<void>(image, objc::sel<"setSize:">(), NSZeroSize);
+  EXPECT_TRUE(NSEqualSizes(SizeOf(image), SizeOf(first))) << "zero means unset";
+  objc_release(image);
+}
+
+TEST_F(ImageTest, ValidWithPixelsOrAPositiveSize) {
+  struct Case {
+    const char *what;
+    NSSize size;
+    bool bare_rep, bitmap_rep;
+    BOOL valid;
+  } cases[] = {
+      {"nothing", NSZeroSize, false, false, NO},
+      {"a size", NSMakeSize(10, 10), false, false, YES},
+      {"a zero width", NSMakeSize(0, 5), false, false, NO},
+      {"a negative size", NSMakeSize(-3, 5), false, false, NO},
+      {"a NaN size", NSMakeSize(std::numeric_limits<float>::quiet_NaN(), 5), false, false, NO},
+      {"a representation without pixels", NSZeroSize, true, false, NO},
+      {"a bitmap", NSZeroSize, false, true, YES},
+      {"a bitmap and a zero width", NSMakeSize(0, 5), true, true, YES},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    id image = objc::send<id>(Alloc(), objc::sel<"initWithSize:">(), c.size);
+    if (c.bare_rep) {
+      id rep = NewBareRep();
+      objc::send<void>(image, objc::sel<"addRepresentation:">(), rep);
+      objc_release(rep);
+    }
+    if (c.bitmap_rep) objc::send<void>(image, objc::sel<"addRepresentation:">(), DecodedRep(2, 2));
+    EXPECT_EQ(objc::send<BOOL>(image, objc::sel<"isValid">()), c.valid);
+    objc_release(image);
   }
 }
 

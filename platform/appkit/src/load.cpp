@@ -5,7 +5,14 @@ namespace {
 
 __attribute__((constructor)) void RegisterAppKit() {
   appkit::RegisterApplicationClass();
+  appkit::RegisterImageRepClass();
+  appkit::RegisterImageRepClassMethods();
+  appkit::RegisterBitmapRepClass();
+  appkit::RegisterBitmapDecoding();
   appkit::RegisterImageClass();
+  appkit::RegisterImageLoading();
+  appkit::RegisterImageNames();
+  appkit::RegisterPasteboardClass();
 }
 
 }  // namespace

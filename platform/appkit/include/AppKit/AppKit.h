@@ -1,5 +1,9 @@
-/* AppKit: the application object and the image classes, over Foundation. The classes exist
- * once the library is loaded. */
+/* AppKit: the application object, the image and representation classes and the pasteboard,
+ * over Foundation. The classes exist once the library is loaded.
+ *
+ * Fault sites: "appkit.image.alloc", "appkit.imagerep.alloc", "appkit.bitmap.alloc",
+ * "appkit.pasteboard.alloc", "appkit.file.read", "appkit.url.fetch" (see each header), besides
+ * the runtime's, Foundation's and the pixel engine's. */
 #ifndef QVX_APPKIT_H
 #define QVX_APPKIT_H
 
@@ -7,6 +11,8 @@
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSImage.h"
+#include "AppKit/NSImageRep.h"
+#include "AppKit/NSPasteboard.h"
 #include "Foundation/Foundation.h"
 
 #endif

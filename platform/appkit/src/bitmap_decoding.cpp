@@ -1,0 +1,103 @@
+// NSBitmapImageRep from image data: the codecs decode every page, and each page becomes one
+// representation sharing the decoded pixels.
+#include "AppKit/NSBitmapImageRep.h"
+#include "AppKit/RepresentationPixels.hpp"
+#include "CoreFoundation/ClassDefinition.hpp"
+#include "appkit_internal.hpp"
+#include "bitmap_rep_internal.hpp"
+#include "objc/exception.hpp"
+#include "objc/send.hpp"
+
+namespace {
+
+// What NSImage and the class methods ask for: the pixels as the viewer should see them.
+imaging::DecodeOptions Oriented() { return imaging::DecodeOptions{}; }
+
+BOOL CanInitWithData(id, SEL, id data) {
+  appkit::DataBytes d = appkit::BytesOfData(data);
+  return d.bytes != nullptr && imaging::can_decode(d.bytes, d.size) ? YES : NO;
+}
+
+// An autoreleased array of the representations; nil when nothing decodes or memory runs out.
+id ArrayOf(const std::vector<objc::Retained<>> &reps) {
+  id list = objc::send<id>(objc::cls<"NSMutableArray">(), objc::sel<"array">());
+  if (list == nullptr) return nullptr;
+  for (const objc::Retained<> &rep : reps) {
+    objc::send<void>(list, objc::sel<"addObject:">(), rep.get());
+  }
+  return list;
+}
+
+id RepsWithData(id, SEL, id data) {
+  appkit::DataBytes d = appkit::BytesOfData(data);
+  std::vector<objc::Retained<>> reps;
+  if (!appkit::DecodeRepresentations(d.bytes, d.size, Oriented(), reps)) return nullptr;
+  return ArrayOf(reps);
+}
+
+id RepWithData(id, SEL, id data) {
+  appkit::DataBytes d = appkit::BytesOfData(data);
+  std::vector<objc::Retained<>> reps;
+  if (!appkit::DecodeRepresentations(d.bytes, d.size, Oriented(), reps)) return nullptr;
+  return objc_autorelease(reps.front().leak());
+}
+
+id InitWithData(id self, SEL, id data) {
+  appkit::DataBytes d{};
+  try {
+    d = appkit::BytesOfData(data);
+  } catch (...) {
+    objc_release(self);
+    throw;
+  }
+  imaging::Decoded decoded;
+  if (d.bytes == nullptr || !imaging::decode(d.bytes, d.size, Oriented(), decoded) ||
+      !appkit::AdoptBitmap(self, decoded.pages.front())) {
+    objc_release(self);
+    return nullptr;
+  }
+  return self;
+}
+
+}  // namespace
+
+namespace appkit {
+
+DataBytes BytesOfData(id data) {
+  if (data == nullptr) return {};
+  if (!objc::is_kind_of(data, objc::cls<"NSData">())) {
+    objc::raise("NSInvalidArgumentException", "image data must be an NSData");
+  }
+  const void *bytes = objc::send<const void *>(data, objc::sel<"bytes">());
+  unsigned length = objc::send<unsigned>(data, objc::sel<"length">());
+  return {static_cast<const std::uint8_t *>(bytes), length};
+}
+
+bool DecodeRepresentations(const std::uint8_t *bytes, std::size_t size,
+                           const imaging::DecodeOptions &options,
+                           std::vector<objc::Retained<>> &out) {
+  out.clear();
+  imaging::Decoded decoded;
+  if (bytes == nullptr || !imaging::decode(bytes, size, options, decoded)) return false;
+  for (const imaging::Bitmap &page : decoded.pages) {
+    objc::Retained<> rep = objc::Retained<>::adopt(NewBitmapRepresentation(page));
+    if (!rep) {
+      out.clear();
+      return false;
+    }
+    out.push_back(std::move(rep));
+  }
+  return !out.empty();
+}
+
+void RegisterBitmapDecoding() {
+  Class cls = BitmapRepClass();
+  cf::AddInstanceMethods(cls, {{"initWithData:", cf::Imp(InitWithData), "@12@0:4@8"}});
+  cf::AddClassMethods(cls, {
+                               {"canInitWithData:", cf::Imp(CanInitWithData), "c12@0:4@8"},
+                               {"imageRepWithData:", cf::Imp(RepWithData), "@12@0:4@8"},
+                               {"imageRepsWithData:", cf::Imp(RepsWithData), "@12@0:4@8"},
+                           });
+}
+
+}  // namespace appkit

@@ -1,0 +1,183 @@
+// Bitmap stores: the layouts the planes initialiser accepts, their memory, and the Bitmap view
+// that drawing and encoding read.
+#include "bitmap_store.hpp"
+
+#include <cstring>
+#include <new>
+
+#include "fault/fault.h"
+
+namespace appkit {
+namespace {
+
+// As much pixel memory as the largest bitmap the codecs make (64 Mpixels of 16-bit RGBA).
+constexpr std::int64_t kMaxStoreBytes = imaging::kMaxPixels * 8;
+
+int ColorSamples(imaging::ColorModel model) {
+  switch (model) {
+    case imaging::ColorModel::Gray:
+      return 1;
+    case imaging::ColorModel::CMYK:
+      return 4;
+    case imaging::ColorModel::RGB:
+      break;
+  }
+  return 3;
+}
+
+// Bits per pixel as given or computed; 0 when the request's pixels cannot be laid out so.
+int PixelBits(const PlaneRequest &r) {
+  const int packed = r.planar ? r.bits_per_sample : r.bits_per_sample * r.samples_per_pixel;
+  const int bits = r.bits_per_pixel == 0 ? packed : r.bits_per_pixel;
+  if (r.planar) {
+    if (bits != r.bits_per_sample) return 0;
+    if (r.bits_per_sample == 1 && r.samples_per_pixel > 1) return 0;
+    return bits;
+  }
+  if (bits == packed) return bits;
+  if (r.bits_per_sample == 1 || bits < packed || bits % 8 != 0) return 0;
+  return bits;
+}
+
+bool SharesLayout(const PixelLayout &l) {
+  return (!l.planar || l.samples_per_pixel == 1) &&
+         l.bits_per_pixel == l.bits_per_sample * l.samples_per_pixel;
+}
+
+imaging::Bitmap ShapeOf(const PixelLayout &l) {
+  imaging::Bitmap b;
+  b.width = l.width;
+  b.height = l.height;
+  b.bits_per_sample = l.bits_per_sample;
+  b.samples_per_pixel = l.samples_per_pixel;
+  b.has_alpha = l.has_alpha;
+  b.premultiplied = l.premultiplied;
+  b.model = l.model;
+  b.dpi_x = l.dpi_x;
+  b.dpi_y = l.dpi_y;
+  return b;
+}
+
+// Copies planar or padded 8/16-bit samples into the meshed, unpadded rows of `out`.
+void Repack(const BitmapStore &store, const imaging::Bitmap &out) {
+  const PixelLayout &l = store.layout;
+  const int sample_bytes = l.bits_per_sample / 8;
+  const int pixel_bytes = l.bits_per_pixel / 8;
+  const int meshed = sample_bytes * l.samples_per_pixel;
+  for (std::int32_t y = 0; y < l.height; ++y) {
+    std::uint8_t *to = out.row(y);
+    const std::size_t row = std::size_t(y) * std::size_t(l.bytes_per_row);
+    for (std::int32_t x = 0; x < l.width; ++x, to += meshed) {
+      if (!l.planar) {
+        std::memcpy(to, store.planes[0] + row + std::size_t(x) * pixel_bytes, meshed);
+        continue;
+      }
+      for (int s = 0; s < l.samples_per_pixel; ++s) {
+        std::memcpy(to + s * sample_bytes, store.planes[s] + row + std::size_t(x) * sample_bytes,
+                    sample_bytes);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool LayoutFromRequest(const PlaneRequest &r, PixelLayout &out) {
+  if (!imaging::dimensions_allowed(r.width, r.height)) return false;
+  if (r.bits_per_sample != 1 && r.bits_per_sample != 8 && r.bits_per_sample != 16) return false;
+  if (r.samples_per_pixel != ColorSamples(r.model) + (r.has_alpha ? 1 : 0)) return false;
+  if (r.bytes_per_row < 0 || r.bits_per_pixel < 0) return false;
+  const int bits = PixelBits(r);
+  if (bits == 0) return false;
+  const std::int64_t needed = (std::int64_t(r.width) * bits + 7) / 8;
+  const std::int64_t row = r.bytes_per_row == 0 ? needed : r.bytes_per_row;
+  const int planes = r.planar ? r.samples_per_pixel : 1;
+  if (row < needed || row * r.height * planes > kMaxStoreBytes) return false;
+  PixelLayout l;
+  l.width = r.width;
+  l.height = r.height;
+  l.bits_per_sample = r.bits_per_sample;
+  l.samples_per_pixel = r.samples_per_pixel;
+  l.bits_per_pixel = bits;
+  l.bytes_per_row = std::int32_t(row);
+  l.has_alpha = r.has_alpha;
+  l.planar = r.planar;
+  l.premultiplied = r.has_alpha;  // the planes initialiser's convention
+  l.model = r.model;
+  out = l;
+  return true;
+}
+
+std::unique_ptr<BitmapStore> AllocateStore(const PixelLayout &layout) {
+  const std::size_t plane = std::size_t(layout.bytes_per_row) * std::size_t(layout.height);
+  if (qvx_fault_hit("appkit.bitmap.alloc")) return nullptr;
+  try {
+    auto store = std::make_unique<BitmapStore>();
+    std::uint8_t *memory = new (std::nothrow) std::uint8_t[plane * layout.plane_count()]();
+    if (memory == nullptr) return nullptr;
+    store->memory = std::shared_ptr<std::uint8_t[]>(memory);
+    store->layout = layout;
+    for (int i = 0; i < layout.plane_count(); ++i) store->planes[i] = memory + plane * i;
+    return store;
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<BitmapStore> StoreOverPlanes(const PixelLayout &layout,
+                                             std::uint8_t *const *planes) {
+  auto store = std::unique_ptr<BitmapStore>(new (std::nothrow) BitmapStore());
+  if (store == nullptr) return nullptr;
+  store->layout = layout;
+  for (int i = 0; i < layout.plane_count(); ++i) store->planes[i] = planes[i];
+  return store;
+}
+
+std::unique_ptr<BitmapStore> StoreOverBitmap(const imaging::Bitmap &bitmap) {
+  if (!bitmap.pixels || bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
+  auto store = std::unique_ptr<BitmapStore>(new (std::nothrow) BitmapStore());
+  if (store == nullptr) return nullptr;
+  PixelLayout &l = store->layout;
+  l.width = bitmap.width;
+  l.height = bitmap.height;
+  l.bits_per_sample = bitmap.bits_per_sample;
+  l.samples_per_pixel = bitmap.samples_per_pixel;
+  l.bits_per_pixel = bitmap.bits_per_pixel();
+  l.bytes_per_row = bitmap.bytes_per_row;
+  l.has_alpha = bitmap.has_alpha;
+  l.premultiplied = bitmap.premultiplied;
+  l.model = bitmap.model;
+  l.dpi_x = bitmap.dpi_x;
+  l.dpi_y = bitmap.dpi_y;
+  store->memory = bitmap.pixels;
+  store->planes[0] = bitmap.pixels.get();
+  return store;
+}
+
+bool BitmapFromStore(const BitmapStore &store, imaging::Bitmap &out) {
+  imaging::Bitmap made = ShapeOf(store.layout);
+  try {
+    if (SharesLayout(store.layout)) {
+      made.bytes_per_row = store.layout.bytes_per_row;
+      made.pixels = store.memory ? std::shared_ptr<std::uint8_t[]>(store.memory, store.planes[0])
+                                 : std::shared_ptr<std::uint8_t[]>(store.planes[0], [](auto *) {});
+      out = std::move(made);
+      return true;
+    }
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (qvx_fault_hit("appkit.bitmap.alloc")) return false;
+  imaging::Bitmap copy;
+  if (!imaging::allocate(copy, made.width, made.height, made.bits_per_sample,
+                         made.samples_per_pixel, made.has_alpha, made.model)) {
+    return false;
+  }
+  made.bytes_per_row = copy.bytes_per_row;
+  made.pixels = copy.pixels;
+  Repack(store, made);
+  out = std::move(made);
+  return true;
+}
+
+}  // namespace appkit

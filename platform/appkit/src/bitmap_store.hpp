@@ -1,0 +1,64 @@
+// The pixel memory of one NSBitmapImageRep and its layout: decoded pages, memory allocated for
+// the planes initialiser, or a caller's planes. Checking a requested layout, allocating it and
+// giving it as an imaging::Bitmap (shared or repacked) live here; the class file only holds a
+// pointer to the store.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "imaging/bitmap.hpp"
+
+namespace appkit {
+
+constexpr int kMaxPlanes = 5;
+
+struct PixelLayout {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  int bits_per_sample = 8;
+  int samples_per_pixel = 4;
+  int bits_per_pixel = 32;  // of one plane's pixel: bits_per_sample when planar
+  std::int32_t bytes_per_row = 0;
+  bool has_alpha = true;
+  bool planar = false;
+  bool premultiplied = false;
+  imaging::ColorModel model = imaging::ColorModel::RGB;
+  double dpi_x = 72.0;
+  double dpi_y = 72.0;
+
+  int plane_count() const { return planar ? samples_per_pixel : 1; }
+};
+
+// The parameters of initWithBitmapDataPlanes:... as the caller passed them.
+struct PlaneRequest {
+  int width, height, bits_per_sample, samples_per_pixel;
+  bool has_alpha, planar;
+  imaging::ColorModel model;          // from the colour space name, checked by the caller
+  int bytes_per_row, bits_per_pixel;  // 0: computed
+};
+
+// Fills `out` from `request` (computing 0 rows and pixel sizes); false for any inconsistent or
+// unsupported parameter, as NSBitmapImageRep.h lists them.
+bool LayoutFromRequest(const PlaneRequest &request, PixelLayout &out);
+
+struct BitmapStore {
+  PixelLayout layout;
+  std::shared_ptr<std::uint8_t[]> memory;  // own pixels; empty over a caller's planes
+  std::uint8_t *planes[kMaxPlanes] = {};
+};
+
+// A store of zeroed memory for `layout` (fault site "appkit.bitmap.alloc"); nullptr when the
+// memory cannot be had.
+std::unique_ptr<BitmapStore> AllocateStore(const PixelLayout &layout);
+// A store over the caller's planes (as many as the layout has, none nil).
+std::unique_ptr<BitmapStore> StoreOverPlanes(const PixelLayout &layout,
+                                             std::uint8_t *const *planes);
+// A store sharing a decoded or drawn bitmap's pixels; nullptr when the bitmap is not readable.
+std::unique_ptr<BitmapStore> StoreOverBitmap(const imaging::Bitmap &bitmap);
+
+// The store's pixels as a Bitmap: shared when meshed without padding, else a repacked copy
+// (fault site "appkit.bitmap.alloc"). False when the copy cannot be made.
+bool BitmapFromStore(const BitmapStore &store, imaging::Bitmap &out);
+
+}  // namespace appkit

@@ -1,0 +1,44 @@
+// What NSImage's files share: its instance variables, attaching representations, the shared
+// tail of the loading initialisers, the system images and the name table's hook.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Foundation/Foundation.h"
+#include "objc/retained.hpp"
+
+namespace appkit {
+
+struct ImageIvars {
+  NSSize size;
+  bool size_set;       // an explicit, non-zero size; otherwise the first representation's
+  id representations;  // retained NSMutableArray, nil until the first is added
+  id name;             // retained NSString, or nil
+};
+
+ImageIvars &IvarsOf(id image);
+Class ImageClass();
+
+// Appends rep (retained by the image) unless the image holds it already; false when the list
+// cannot be made or grown.
+bool AttachRepresentation(id image, id rep);
+
+// Attaches every representation to the image freshly allocated as self and answers it; on any
+// failure (reps empty included) releases self and answers nil, leaving nothing behind.
+id FinishImageInit(id self, std::vector<objc::Retained<>> &reps);
+
+// Decodes the bytes (nil gives nothing) into the image freshly allocated as self; releases self
+// and answers nil when they do not decode.
+id InitImageFromBytes(id self, const std::uint8_t *bytes, std::size_t size, bool apply_orientation);
+
+// A new image (+1) of the system image with that name ("NSCaution", "NSApplicationIcon",
+// "NSComputer"), drawn now; nil for any other name or when drawing runs out of memory.
+id NewSystemImage(const std::string &name);
+
+// Called from -dealloc so that a destroyed image gives its name up.
+void ForgetImageName(id image);
+
+}  // namespace appkit

@@ -1,0 +1,109 @@
+// NSImage's initialisers that load image data: from NSData (with or without the file's
+// orientation applied), from a file, and from the general pasteboard. Each decodes every page
+// into a bitmap representation; a failing one releases the receiver and answers nil, leaving
+// nothing allocated.
+#include <vector>
+
+#include "AppKit/NSImage.h"
+#include "AppKit/NSPasteboard.h"
+#include "CoreFoundation/ClassDefinition.hpp"
+#include "appkit_internal.hpp"
+#include "bitmap_rep_internal.hpp"
+#include "image_internal.hpp"
+#include "objc/exception.hpp"
+#include "objc/send.hpp"
+#include "resource_loading.hpp"
+
+namespace {
+
+id Refuse(id self) {
+  objc_release(self);
+  return nullptr;
+}
+
+id InitFromData(id self, id data, bool apply_orientation) {
+  appkit::DataBytes d;
+  try {
+    d = appkit::BytesOfData(data);
+  } catch (...) {
+    objc_release(self);
+    throw;
+  }
+  return appkit::InitImageFromBytes(self, d.bytes, d.size, apply_orientation);
+}
+
+id InitWithData(id self, SEL, id data) { return InitFromData(self, data, true); }
+id InitWithDataIgnoringOrientation(id self, SEL, id data) {
+  return InitFromData(self, data, false);
+}
+
+id InitWithContentsOfFile(id self, SEL, id path) {
+  const char *text = nullptr;
+  if (path != nullptr && objc::is_kind_of(path, objc::cls<"NSString">())) {
+    text = CFStringGetCStringPtr(static_cast<CFStringRef>(path), kCFStringEncodingUTF8);
+  }
+  std::vector<std::uint8_t> bytes;
+  if (text == nullptr || !appkit::ReadFileBytes(text, bytes)) return Refuse(self);
+  return appkit::InitImageFromBytes(self, bytes.data(), bytes.size(), true);
+}
+
+// The pasteboard's image data, TIFF before PNG: the first that `usable` accepts, or nil.
+template <class Usable>
+id PasteboardImageData(id pasteboard, Usable usable) {
+  for (NSString *type : {NSPasteboardTypeTIFF, NSPasteboardTypePNG}) {
+    id data = objc::send<id>(pasteboard, objc::sel<"dataForType:">(), type);
+    if (data != nullptr && usable(data)) return data;
+  }
+  return nullptr;
+}
+
+BOOL CanInitWithPasteboard(id, SEL, id pasteboard) {
+  id data = PasteboardImageData(pasteboard, [](id candidate) {
+    appkit::DataBytes d = appkit::BytesOfData(candidate);
+    return imaging::can_decode(d.bytes, d.size);
+  });
+  return data != nullptr ? YES : NO;
+}
+
+id InitWithPasteboard(id self, SEL, id pasteboard) {
+  std::vector<objc::Retained<>> reps;
+  try {
+    PasteboardImageData(pasteboard, [&](id candidate) {
+      appkit::DataBytes d = appkit::BytesOfData(candidate);
+      return appkit::DecodeRepresentations(d.bytes, d.size, imaging::DecodeOptions{}, reps);
+    });
+  } catch (...) {
+    objc_release(self);
+    throw;
+  }
+  return appkit::FinishImageInit(self, reps);
+}
+
+}  // namespace
+
+namespace appkit {
+
+id InitImageFromBytes(id self, const std::uint8_t *bytes, std::size_t size,
+                      bool apply_orientation) {
+  imaging::DecodeOptions options;
+  options.apply_orientation = apply_orientation;
+  std::vector<objc::Retained<>> reps;
+  if (!DecodeRepresentations(bytes, size, options, reps)) return Refuse(self);
+  return FinishImageInit(self, reps);
+}
+
+void RegisterImageLoading() {
+  Class cls = ImageClass();
+  cf::AddInstanceMethods(
+      cls, {
+               {"initWithData:", cf::Imp(InitWithData), "@12@0:4@8"},
+               {"initWithDataIgnoringOrientation:", cf::Imp(InitWithDataIgnoringOrientation),
+                "@12@0:4@8"},
+               {"initWithContentsOfFile:", cf::Imp(InitWithContentsOfFile), "@12@0:4@8"},
+               {"initWithPasteboard:", cf::Imp(InitWithPasteboard), "@12@0:4@8"},
+           });
+  cf::AddClassMethods(cls,
+                      {{"canInitWithPasteboard:", cf::Imp(CanInitWithPasteboard), "c12@0:4@8"}});
+}
+
+}  // namespace appkit

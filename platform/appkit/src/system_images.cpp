@@ -1,0 +1,105 @@
+// The system images that +imageNamed: knows without a file: the caution sign, the generic
+// application icon and the computer, drawn with the pixel engine at two resolutions each
+// (32 and 128 pixels for 32 × 32 points), so that drawing picks a sharp one at either scale.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "AppKit/NSImage.h"
+#include "AppKit/RepresentationPixels.hpp"
+#include "image_internal.hpp"
+#include "imaging/raster.hpp"
+#include "objc/send.hpp"
+
+namespace {
+
+using imaging::Color;
+using imaging::FloatRect;
+using imaging::Surface;
+
+constexpr float kPoints = 32.0f;
+constexpr std::int32_t kPixelSizes[] = {32, 128};
+
+// Drawing in a 32-unit square, scaled to the surface.
+struct Pen {
+  const Surface &surface;
+  double scale;
+  void Rect(double x, double y, double w, double h, const Color &color) const {
+    imaging::fill_rect(surface, {x * scale, y * scale, w * scale, h * scale}, color,
+                       imaging::composite::SourceOver);
+  }
+  // An upright isosceles triangle, one pixel row at a time so that its edges are smooth.
+  void Triangle(double cx, double top, double half_base, double bottom, const Color &c) const {
+    const double t = top * scale, b = bottom * scale, hw = half_base * scale, x = cx * scale;
+    for (double row = std::floor(t); row < b; row += 1) {
+      const double y0 = std::max(row, t), y1 = std::min(row + 1, b);
+      const double half = hw * ((y0 + y1) / 2 - t) / (b - t);
+      imaging::fill_rect(surface, {x - half, y0, 2 * half, y1 - y0}, c,
+                         imaging::composite::SourceOver);
+    }
+  }
+};
+
+void DrawCaution(const Pen &pen) {
+  pen.Triangle(16, 1, 15.5, 30, {0.35, 0.25, 0.0, 1});
+  pen.Triangle(16, 3.5, 13.5, 28.5, {1.0, 0.8, 0.1, 1});
+  pen.Rect(14.5, 10, 3, 11, {0, 0, 0, 1});
+  pen.Rect(14.5, 23, 3, 3, {0, 0, 0, 1});
+}
+
+void DrawApplicationIcon(const Pen &pen) {
+  const Color tile{0.2, 0.45, 0.85, 1};
+  pen.Rect(4, 2, 24, 28, tile);
+  pen.Rect(2, 4, 28, 24, tile);
+  pen.Rect(7, 8, 18, 16, {1, 1, 1, 1});
+  pen.Rect(7, 8, 18, 4, {0.85, 0.85, 0.9, 1});
+  pen.Rect(10, 15, 12, 2, {0.2, 0.45, 0.85, 1});
+  pen.Rect(10, 19, 8, 2, {0.2, 0.45, 0.85, 1});
+}
+
+void DrawComputer(const Pen &pen) {
+  pen.Rect(3, 3, 26, 19, {0.55, 0.55, 0.58, 1});
+  pen.Rect(5, 5, 22, 15, {0.1, 0.2, 0.5, 1});
+  pen.Rect(13, 22, 6, 4, {0.45, 0.45, 0.48, 1});
+  pen.Rect(7, 26, 18, 3, {0.65, 0.65, 0.68, 1});
+}
+
+using Drawing = void (*)(const Pen &);
+
+Drawing DrawingFor(const std::string &name) {
+  if (name == "NSCaution") return DrawCaution;
+  if (name == "NSApplicationIcon") return DrawApplicationIcon;
+  if (name == "NSComputer") return DrawComputer;
+  return nullptr;
+}
+
+// One representation of `pixels` square, 72 dpi for 32 pixels; nil when memory runs out.
+id NewDrawnRep(Drawing draw, std::int32_t pixels) {
+  Surface surface;
+  if (!imaging::make_surface(surface, pixels, pixels, imaging::PixelOrder::Native)) return nullptr;
+  draw(Pen{surface, pixels / double(kPoints)});
+  imaging::Bitmap bitmap;
+  if (!imaging::bitmap_from_surface(surface, imaging::BitmapLayout::RGBA8, bitmap)) return nullptr;
+  bitmap.dpi_x = bitmap.dpi_y = 72.0 * pixels / kPoints;
+  return appkit::NewBitmapRepresentation(bitmap);
+}
+
+}  // namespace
+
+namespace appkit {
+
+id NewSystemImage(const std::string &name) {
+  Drawing draw = DrawingFor(name);
+  if (draw == nullptr) return nullptr;
+  std::vector<objc::Retained<>> reps;
+  for (std::int32_t pixels : kPixelSizes) {
+    reps.push_back(objc::Retained<>::adopt(NewDrawnRep(draw, pixels)));
+    if (!reps.back()) return nullptr;
+  }
+  id image = objc::send<id>(objc::send<id>(ImageClass(), objc::sel<"alloc">()),
+                            objc::sel<"initWithSize:">(), NSMakeSize(kPoints, kPoints));
+  if (image == nullptr) return nullptr;
+  return FinishImageInit(image, reps);
+}
+
+}  // namespace appkit
