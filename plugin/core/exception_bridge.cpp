@@ -61,6 +61,7 @@ void HandleUncaughtCocoaException(id exception) {
       name, reason);
   REALstring shown = text != nullptr ? StringFromCFString(text) : nullptr;
   rb::RuntimeMsgBox(shown);
+  if (shown != nullptr) rb::REALUnlockString(shown);  // made for the message box only
   ExitToShell();
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/host_entries.h"
+#include "picture/pixel_copy.h"
 
 namespace {
 
@@ -145,19 +146,9 @@ REALpicture MaskPictureFromAlpha(GWorldPtr world) {
   int32_t source_row_bytes = static_cast<int32_t>(GetPixRowBytes(source_map));
   PixelBuffer mask;
   if (!NewOffscreenBuffer(mask, width, height)) return nullptr;
-  const uint8_t *source_row = reinterpret_cast<const uint8_t *>(GetPixBaseAddr(source_map));
-  uint8_t *mask_row = mask.baseAddr;
-  for (int32_t y = 0; y < height; ++y) {
-    // One pass per row over 32-bit words: the compiler turns it into SSE2.
-    const uint32_t *from = reinterpret_cast<const uint32_t *>(source_row);
-    uint32_t *to = reinterpret_cast<uint32_t *>(mask_row);
-    for (int32_t x = 0; x < width; ++x) {
-      uint32_t grey = 255u - (from[x] & 0xFFu);  // byte 0 of the pixel: its alpha
-      to[x] = (grey << 8) | (grey << 16) | (grey << 24);
-    }
-    source_row += source_row_bytes;
-    mask_row += mask.rowBytes;
-  }
+  PixelRows source{reinterpret_cast<const uint8_t *>(GetPixBaseAddr(source_map)),
+                   source_row_bytes};
+  MaskRowsFromAlpha(source, mask.baseAddr, mask.rowBytes, width, height);
   return PictureFromOffscreenBuffer(mask);
 }
 

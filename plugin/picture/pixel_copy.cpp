@@ -1,6 +1,35 @@
 #include "picture/pixel_copy.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
+
 namespace {
+
+uint32_t LoadWord(const uint8_t *p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+void StoreWord(uint8_t *p, uint32_t word) { std::memcpy(p, &word, 4); }
+
+// Four pixels (A, R, G, B each) become twelve bytes R, G, B: three word stores.
+void CopyColourRow3(const uint8_t *s, uint8_t *d, int32_t width) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, s += 16, d += 12) {
+    uint32_t p0 = LoadWord(s) >> 8, p1 = LoadWord(s + 4) >> 8;
+    uint32_t p2 = LoadWord(s + 8) >> 8, p3 = LoadWord(s + 12) >> 8;
+    StoreWord(d, p0 | p1 << 24);
+    StoreWord(d + 4, p1 >> 8 | p2 << 16);
+    StoreWord(d + 8, p2 >> 16 | p3 << 8);
+  }
+  for (; x < width; ++x, s += 4, d += 3) {
+    d[0] = s[1];
+    d[1] = s[2];
+    d[2] = s[3];
+  }
+}
 
 template <int Step>
 void CopyColourRow(const uint8_t *s, uint8_t *d, int32_t width) {
@@ -23,9 +52,43 @@ void CopyColourRowAnyStep(const uint8_t *s, uint8_t *d, int32_t width, int32_t s
   }
 }
 
-// Four bytes a pixel both ways: word operations the compiler vectorises for SSE2.
+// floor(x / 255) for each unsigned 16-bit lane: (x × 0x8081) >> 23, exact for every x.
+__m128i DivideLanesBy255(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Four pixels at a time with SSE2: colour (bytes 1 to 3 of the picture) times alpha (255
+// minus byte 1 of the mask) over 255, then alpha in byte 3.
+// Rows are written once and not read again soon: stores that bypass the cache save the read
+// of every destination line, when the row is 16-byte aligned.
+template <bool Streaming>
+void Store(uint8_t *d, __m128i value) {
+  if constexpr (Streaming) {
+    _mm_stream_si128(reinterpret_cast<__m128i *>(d), value);
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), value);
+  }
+}
+
+template <bool Streaming>
 void CopyMaskedRow4(const uint8_t *s, const uint8_t *m, uint8_t *d, int32_t width) {
-  for (int32_t x = 0; x < width; ++x) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_byte = _mm_set1_epi32(0xFF);
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m128i picture = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * x));
+    __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m + 4 * x));
+    __m128i colour = _mm_srli_epi32(picture, 8);  // bytes R, G, B, 0
+    __m128i alpha = _mm_sub_epi32(low_byte, _mm_and_si128(_mm_srli_epi32(mask, 8), low_byte));
+    __m128i spread = _mm_or_si128(alpha, _mm_or_si128(_mm_slli_epi32(alpha, 8),
+                                                       _mm_slli_epi32(alpha, 16)));
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), _mm_unpacklo_epi8(spread, zero));
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), _mm_unpackhi_epi8(spread, zero));
+    __m128i out = _mm_packus_epi16(DivideLanesBy255(lo), DivideLanesBy255(hi));
+    out = _mm_or_si128(out, _mm_slli_epi32(alpha, 24));
+    Store<Streaming>(d + 4 * x, out);
+  }
+  for (; x < width; ++x) {
     uint32_t a = 255u - m[4 * x + 1];
     uint32_t r = DivideBy255(s[4 * x + 1] * a);
     uint32_t g = DivideBy255(s[4 * x + 2] * a);
@@ -51,6 +114,26 @@ void CopyMaskedRowAnyStep(const uint8_t *s, const uint8_t *m, uint8_t *d, int32_
   }
 }
 
+// Byte 0 (alpha) a of each pixel becomes the grey 255 − a in bytes 1 to 3, byte 0 zero.
+uint32_t MaskWord(uint32_t pixel) {
+  uint32_t grey = 255u - (pixel & 0xFFu);
+  return (grey << 8) | (grey << 16) | (grey << 24);
+}
+
+template <bool Streaming>
+void MaskRowFromAlpha(const uint8_t *s, uint8_t *d, int32_t width) {
+  const __m128i low_byte = _mm_set1_epi32(0xFF);
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * x));
+    __m128i grey = _mm_sub_epi32(low_byte, _mm_and_si128(pixels, low_byte));
+    __m128i out = _mm_or_si128(_mm_slli_epi32(grey, 8),
+                               _mm_or_si128(_mm_slli_epi32(grey, 16), _mm_slli_epi32(grey, 24)));
+    Store<Streaming>(d + 4 * x, out);
+  }
+  for (; x < width; ++x) StoreWord(d + 4 * x, MaskWord(LoadWord(s + 4 * x)));
+}
+
 }  // namespace
 
 void CopyColourRows(PixelRows picture, uint8_t *out, int32_t out_row_bytes, int32_t step,
@@ -58,7 +141,7 @@ void CopyColourRows(PixelRows picture, uint8_t *out, int32_t out_row_bytes, int3
   const uint8_t *row = picture.base;
   for (int32_t y = 0; y < height; ++y) {
     if (step == 3) {
-      CopyColourRow<3>(row, out, width);
+      CopyColourRow3(row, out, width);
     } else if (step == 4) {
       CopyColourRow<4>(row, out, width);
     } else {
@@ -67,6 +150,23 @@ void CopyColourRows(PixelRows picture, uint8_t *out, int32_t out_row_bytes, int3
     row += picture.row_bytes;
     out += out_row_bytes;
   }
+  _mm_sfence();
+}
+
+void MaskRowsFromAlpha(PixelRows pixels, uint8_t *out, int32_t out_row_bytes, int32_t width,
+                       int32_t height) {
+  const uint8_t *row = pixels.base;
+  for (int32_t y = 0; y < height; ++y) {
+    if ((reinterpret_cast<uintptr_t>(out) & 15) == 0) {
+      MaskRowFromAlpha<true>(row, out, width);
+    } else {
+      MaskRowFromAlpha<false>(row, out, width);
+    }
+    row += pixels.row_bytes;
+    out += out_row_bytes;
+  }
+  _mm_sfence();
+  _mm_sfence();
 }
 
 void CopyMaskedRows(PixelRows picture, PixelRows mask, uint8_t *out, int32_t out_row_bytes,
@@ -74,8 +174,10 @@ void CopyMaskedRows(PixelRows picture, PixelRows mask, uint8_t *out, int32_t out
   const uint8_t *row = picture.base;
   const uint8_t *mask_row = mask.base;
   for (int32_t y = 0; y < height; ++y) {
-    if (step == 4) {
-      CopyMaskedRow4(row, mask_row, out, width);
+    if (step == 4 && (reinterpret_cast<uintptr_t>(out) & 15) == 0) {
+      CopyMaskedRow4<true>(row, mask_row, out, width);
+    } else if (step == 4) {
+      CopyMaskedRow4<false>(row, mask_row, out, width);
     } else {
       CopyMaskedRowAnyStep(row, mask_row, out, width, step);
     }
@@ -83,4 +185,5 @@ void CopyMaskedRows(PixelRows picture, PixelRows mask, uint8_t *out, int32_t out
     mask_row += mask.row_bytes;
     out += out_row_bytes;
   }
+  _mm_sfence();
 }

@@ -15,6 +15,9 @@ struct PixelRows {
 // Picture pixels (A, R, G, B) to colour samples R, G, B, `step` bytes a pixel.
 void CopyColourRows(PixelRows picture, uint8_t *out, int32_t out_row_bytes, int32_t step,
                     int32_t width, int32_t height);
+// Mask pixels from 32-bit pixels: byte 0 zero, bytes 1 to 3 255 minus the pixel's alpha.
+void MaskRowsFromAlpha(PixelRows pixels, uint8_t *out, int32_t out_row_bytes, int32_t width,
+                       int32_t height);
 // The same with alpha 255 minus the mask's red byte, colour premultiplied by it.
 void CopyMaskedRows(PixelRows picture, PixelRows mask, uint8_t *out, int32_t out_row_bytes,
                     int32_t step, int32_t width, int32_t height);
