@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "AppKit/RepresentationPixels.hpp"
 #include "appkit_test_support.hpp"
 #include "objc/debug.hpp"
 
@@ -38,6 +39,10 @@ Loaded Load(SEL init, id data) {
   if (loaded.made) {
     loaded.width = std::to_string(appkit_test::PixelsWide(reps[0]));
     loaded.height = std::to_string(appkit_test::PixelsHigh(reps[0]));
+    imaging::Bitmap pixels;  // JPEG pixels are decoded only now
+    EXPECT_TRUE(appkit::RepresentationPixels(reps[0], pixels));
+    EXPECT_EQ(std::to_string(pixels.width), loaded.width);
+    EXPECT_EQ(std::to_string(pixels.height), loaded.height);
   }
   objc_release(image);
   return loaded;

@@ -254,4 +254,27 @@ TEST_F(ImageRepTest, InitWithDataReleasesTheReceiverWhenNothingDecodes) {
   EXPECT_EQ(objc::live_count(objc::cls<"NSBitmapImageRep">()), live);
 }
 
+TEST_F(ImageRepTest, JpegPixelsAreDecodedWhenFirstAskedFor) {
+  const std::vector<std::uint8_t> bytes =
+      appkit_test::FileBytes(appkit_test::CorpusDir() + "/jpeg/testorig.jpg");
+  imaging::Decoded reference;
+  ASSERT_TRUE(imaging::decode(bytes.data(), bytes.size(), {}, reference));
+  const imaging::Bitmap &page = reference.pages[0];
+  id rep = objc::send<id>(objc::cls<"NSBitmapImageRep">(), objc::sel<"imageRepWithData:">(),
+                          DataOf(bytes));
+  ASSERT_NE(rep, nullptr);
+  EXPECT_EQ(appkit_test::PixelsWide(rep), page.width);
+  EXPECT_EQ(objc::send<int>(rep, objc::sel<"bytesPerRow">()), page.bytes_per_row);
+  EXPECT_TRUE(NSEqualSizes(
+      appkit_test::SizeOf(rep),
+      NSMakeSize(float(page.width * 72.0 / page.dpi_x), float(page.height * 72.0 / page.dpi_y))));
+  EXPECT_TRUE(appkit::RepresentationHasPixels(rep));
+  qvx_fault_arm("imaging.decode.jpeg", 1, 0);
+  EXPECT_EQ(objc::send<std::uint8_t *>(rep, objc::sel<"bitmapData">()), nullptr);
+  qvx_fault_disarm_all();
+  std::uint8_t *data = objc::send<std::uint8_t *>(rep, objc::sel<"bitmapData">());
+  ASSERT_NE(data, nullptr) << "tried again";
+  EXPECT_EQ(std::memcmp(data, page.pixels.get(), page.byte_size()), 0);
+}
+
 }  // namespace

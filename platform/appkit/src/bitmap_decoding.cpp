@@ -1,5 +1,7 @@
 // NSBitmapImageRep from image data: the codecs decode every page, and each page becomes one
 // representation sharing the decoded pixels.
+#include <new>
+
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/RepresentationPixels.hpp"
 #include "CoreFoundation/ClassDefinition.hpp"
@@ -59,6 +61,36 @@ id InitWithData(id self, SEL, id data) {
   return self;
 }
 
+// A JPEG's one representation, its pixels left for later: the check decode at an eighth gives
+// everything but the pixels (sizes before scaling, resolution multiplied back).
+bool PendingJpeg(const std::uint8_t *bytes, std::size_t size, const imaging::DecodeOptions &options,
+                 std::vector<objc::Retained<>> &out) {
+  imaging::DecodeOptions check = options;
+  check.jpeg_scale_denom = 8;
+  imaging::Decoded decoded;
+  if (!imaging::decode(bytes, size, check, decoded)) return false;
+  imaging::Bitmap shape = decoded.pages.front();
+  shape.pixels.reset();
+  shape.width = decoded.source_width;
+  shape.height = decoded.source_height;
+  shape.bytes_per_row = (shape.width * shape.bits_per_pixel() + 7) / 8;
+  shape.dpi_x *= check.jpeg_scale_denom;
+  shape.dpi_y *= check.jpeg_scale_denom;
+  auto pending = std::unique_ptr<appkit::PendingDecode>(new (std::nothrow) appkit::PendingDecode());
+  if (pending == nullptr) return false;
+  try {
+    pending->bytes.assign(bytes, bytes + size);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  pending->options = options;
+  out.push_back(
+      objc::Retained<>::adopt(appkit::NewPendingRepresentation(shape, std::move(pending))));
+  if (out.back()) return true;
+  out.clear();
+  return false;
+}
+
 }  // namespace
 
 namespace appkit {
@@ -77,8 +109,12 @@ bool DecodeRepresentations(const std::uint8_t *bytes, std::size_t size,
                            const imaging::DecodeOptions &options,
                            std::vector<objc::Retained<>> &out) {
   out.clear();
+  if (bytes == nullptr) return false;
+  if (options.jpeg_scale_denom == 1 && imaging::sniff(bytes, size) == imaging::Format::JPEG) {
+    return PendingJpeg(bytes, size, options, out);
+  }
   imaging::Decoded decoded;
-  if (bytes == nullptr || !imaging::decode(bytes, size, options, decoded)) return false;
+  if (!imaging::decode(bytes, size, options, decoded)) return false;
   for (const imaging::Bitmap &page : decoded.pages) {
     objc::Retained<> rep = objc::Retained<>::adopt(NewBitmapRepresentation(page));
     if (!rep) {

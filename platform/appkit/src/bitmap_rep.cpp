@@ -105,14 +105,20 @@ id InitWithPlanes(id self, SEL, std::uint8_t **planes, int width, int height, in
   return self;
 }
 
-std::uint8_t *BitmapData(id self, SEL) {
+// The store whose pixels are there (decoded now if they were waiting), or nil.
+BitmapStore *StoreWithPixels(id self) {
   BitmapStore *store = StoreOf(self);
+  return store != nullptr && appkit::EnsurePixels(*store) ? store : nullptr;
+}
+
+std::uint8_t *BitmapData(id self, SEL) {
+  BitmapStore *store = StoreWithPixels(self);
   return store != nullptr ? store->planes[0] : nullptr;
 }
 
 void GetPlanes(id self, SEL, std::uint8_t **planes) {
   if (planes == nullptr) return;
-  BitmapStore *store = StoreOf(self);
+  BitmapStore *store = StoreWithPixels(self);
   for (int i = 0; i < appkit::kMaxPlanes; ++i) {
     planes[i] = store != nullptr ? store->planes[i] : nullptr;
   }
@@ -160,6 +166,16 @@ bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap) {
   Install(representation, std::move(store));
   DescribeFromBitmap(representation, bitmap);
   return true;
+}
+
+id NewPendingRepresentation(const imaging::Bitmap &shape, std::unique_ptr<PendingDecode> pending) {
+  std::unique_ptr<BitmapStore> store = PendingStore(shape, std::move(pending));
+  if (store == nullptr) return nullptr;
+  id made = objc::send<id>(objc::send<id>(bitmap_class, objc::sel<"alloc">()), objc::sel<"init">());
+  if (made == nullptr) return nullptr;
+  Install(made, std::move(store));
+  DescribeFromBitmap(made, shape);
+  return made;
 }
 
 id NewBitmapRepresentation(const imaging::Bitmap &bitmap) {

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "bitmap_store.hpp"
 #include "imaging/bitmap.hpp"
 #include "imaging/codecs.hpp"
 #include "objc/retained.hpp"
@@ -18,8 +20,13 @@ Class BitmapRepClass();
 // them; false when the store cannot be made, and then the representation is unchanged.
 bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap);
 
+// A new representation (+1) of `shape`'s pixel size, depth, resolution and colour (its pixels
+// not used) whose pixels are decoded from `pending` when first asked; nil when memory runs out.
+id NewPendingRepresentation(const imaging::Bitmap &shape, std::unique_ptr<PendingDecode> pending);
+
 // Decodes image file bytes into one new NSBitmapImageRep per page, in page order; false, with
-// `out` empty and nothing left allocated, when the bytes do not decode or memory runs out.
+// `out` empty and nothing left allocated, when the bytes do not decode or memory runs out. A
+// JPEG is checked at an eighth of its size and its pixels wait until first asked for.
 bool DecodeRepresentations(const std::uint8_t *bytes, std::size_t size,
                            const imaging::DecodeOptions &options,
                            std::vector<objc::Retained<>> &out);

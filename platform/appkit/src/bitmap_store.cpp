@@ -133,11 +133,9 @@ std::unique_ptr<BitmapStore> StoreOverPlanes(const PixelLayout &layout,
   return store;
 }
 
-std::unique_ptr<BitmapStore> StoreOverBitmap(const imaging::Bitmap &bitmap) {
-  if (!bitmap.pixels || bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
-  auto store = std::unique_ptr<BitmapStore>(new (std::nothrow) BitmapStore());
-  if (store == nullptr) return nullptr;
-  PixelLayout &l = store->layout;
+// The layout of a bitmap's shape: meshed, unpadded rows as the codecs lay them out.
+PixelLayout LayoutOfBitmap(const imaging::Bitmap &bitmap) {
+  PixelLayout l;
   l.width = bitmap.width;
   l.height = bitmap.height;
   l.bits_per_sample = bitmap.bits_per_sample;
@@ -149,12 +147,48 @@ std::unique_ptr<BitmapStore> StoreOverBitmap(const imaging::Bitmap &bitmap) {
   l.model = bitmap.model;
   l.dpi_x = bitmap.dpi_x;
   l.dpi_y = bitmap.dpi_y;
+  return l;
+}
+
+std::unique_ptr<BitmapStore> StoreOverBitmap(const imaging::Bitmap &bitmap) {
+  if (!bitmap.pixels || bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
+  auto store = std::unique_ptr<BitmapStore>(new (std::nothrow) BitmapStore());
+  if (store == nullptr) return nullptr;
+  store->layout = LayoutOfBitmap(bitmap);
   store->memory = bitmap.pixels;
   store->planes[0] = bitmap.pixels.get();
   return store;
 }
 
-bool BitmapFromStore(const BitmapStore &store, imaging::Bitmap &out) {
+std::unique_ptr<BitmapStore> PendingStore(const imaging::Bitmap &shape,
+                                          std::unique_ptr<PendingDecode> pending) {
+  auto store = std::unique_ptr<BitmapStore>(new (std::nothrow) BitmapStore());
+  if (store == nullptr) return nullptr;
+  store->layout = LayoutOfBitmap(shape);
+  store->pending = std::move(pending);
+  return store;
+}
+
+bool EnsurePixels(BitmapStore &store) {
+  std::lock_guard<std::mutex> lock(store.decoding);
+  if (!store.pending) return store.planes[0] != nullptr;
+  const PendingDecode &p = *store.pending;
+  imaging::Decoded decoded;
+  if (!imaging::decode(p.bytes.data(), p.bytes.size(), p.options, decoded)) return false;
+  const imaging::Bitmap &page = decoded.pages.front();
+  const PixelLayout &l = store.layout;
+  if (page.width != l.width || page.height != l.height || page.bytes_per_row != l.bytes_per_row ||
+      page.samples_per_pixel != l.samples_per_pixel) {
+    return false;  // the codec laid the page out otherwise than its check said
+  }
+  store.memory = page.pixels;
+  store.planes[0] = page.pixels.get();
+  store.pending.reset();
+  return true;
+}
+
+bool BitmapFromStore(BitmapStore &store, imaging::Bitmap &out) {
+  if (!EnsurePixels(store)) return false;
   imaging::Bitmap made = ShapeOf(store.layout);
   try {
     if (SharesLayout(store.layout)) {

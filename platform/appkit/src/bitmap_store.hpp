@@ -2,12 +2,19 @@
 // the planes initialiser, or a caller's planes. Checking a requested layout, allocating it and
 // giving it as an imaging::Bitmap (shared or repacked) live here; the class file only holds a
 // pointer to the store.
+//
+// A JPEG page may wait for its pixels: its layout comes from a check decoded at an eighth of the
+// size (which reads every coefficient, so it is as strict as a full decode), and the file's
+// bytes are kept until the pixels are first asked for.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "imaging/bitmap.hpp"
+#include "imaging/codecs.hpp"
 
 namespace appkit {
 
@@ -42,10 +49,18 @@ struct PlaneRequest {
 // unsupported parameter, as NSBitmapImageRep.h lists them.
 bool LayoutFromRequest(const PlaneRequest &request, PixelLayout &out);
 
+// A JPEG file whose pixels are decoded on first use.
+struct PendingDecode {
+  std::vector<std::uint8_t> bytes;
+  imaging::DecodeOptions options;
+};
+
 struct BitmapStore {
   PixelLayout layout;
   std::shared_ptr<std::uint8_t[]> memory;  // own pixels; empty over a caller's planes
   std::uint8_t *planes[kMaxPlanes] = {};
+  std::unique_ptr<PendingDecode> pending;  // set while the pixels wait to be decoded
+  std::mutex decoding;                     // guards pending and the pixels it brings
 };
 
 // A store of zeroed memory for `layout` (fault site "appkit.bitmap.alloc"); nullptr when the
@@ -56,9 +71,16 @@ std::unique_ptr<BitmapStore> StoreOverPlanes(const PixelLayout &layout,
                                              std::uint8_t *const *planes);
 // A store sharing a decoded or drawn bitmap's pixels; nullptr when the bitmap is not readable.
 std::unique_ptr<BitmapStore> StoreOverBitmap(const imaging::Bitmap &bitmap);
+// A store of `shape`'s layout (no pixels yet) that decodes `pending` when first asked; nullptr
+// when memory runs out.
+std::unique_ptr<BitmapStore> PendingStore(const imaging::Bitmap &shape,
+                                          std::unique_ptr<PendingDecode> pending);
+// Decodes a pending store's pixels now; false when it has none and cannot get them (the decode
+// fails or runs out of memory; it is tried again next time).
+bool EnsurePixels(BitmapStore &store);
 
 // The store's pixels as a Bitmap: shared when meshed without padding, else a repacked copy
-// (fault site "appkit.bitmap.alloc"). False when the copy cannot be made.
-bool BitmapFromStore(const BitmapStore &store, imaging::Bitmap &out);
+// (fault site "appkit.bitmap.alloc"). False when the pixels or the copy cannot be had.
+bool BitmapFromStore(BitmapStore &store, imaging::Bitmap &out);
 
 }  // namespace appkit

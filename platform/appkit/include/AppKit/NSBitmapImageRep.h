@@ -21,7 +21,10 @@
  * Format) except for TIFF's associated alpha. pixelsWide and pixelsHigh are the page's pixels
  * with the file's orientation applied; the size in points is pixels × 72 / dpi (72 dpi when the
  * file gives none). Colour spaces: NSCalibratedWhiteColorSpace for grey, NSCalibratedRGB
- * ColorSpace for colour.
+ * ColorSpace for colour. A JPEG is checked when the representation is made (decoded at an
+ * eighth of its size, which reads every coefficient) and its full pixels are decoded when first
+ * asked for (-bitmapData, -getBitmapDataPlanes:, RepresentationPixels); should that decode fail
+ * (memory), -bitmapData answers nil and the next call tries again.
  *
  * The planes initialiser. Planes nil (or a first plane nil) makes the representation allocate
  * zeroed memory of its own; otherwise it uses the caller's planes, without copying, for as long
