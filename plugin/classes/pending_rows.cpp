@@ -207,126 +207,35 @@ REALobject ImageByScalingToSizeWithOptions(REALobject self, double width, double
   return nullptr;
 }
 
-REALstring ImageGIFRepresentation(REALobject self) {
-  return nullptr;
-}
 
-REALstring ImageBMPRepresentation(REALobject self) {
-  return nullptr;
-}
 
-REALstring ImagePNGRepresentation(REALobject self) {
-  return nullptr;
-}
 
-REALstring ImageJPEGRepresentation(REALobject self) {
-  return nullptr;
-}
 
-REALstring ImageJPEGRepresentationWithCompressionFactor(REALobject self, double factor) {
-  return nullptr;
-}
 
-REALstring ImageTIFFRepresentation(REALobject self) {
-  return nullptr;
-}
 
-REALstring ImageTIFFRepresentationUsingCompression(REALobject self, int32_t comp, double factor) {
-  return nullptr;
-}
 
-int32_t ImageRepresentationHeight(REALobject self, int32_t index) {
-  return 0;
-}
 
-int32_t ImageRepresentationWidth(REALobject self, int32_t index) {
-  return 0;
-}
 
-REALarray ImageRepresentations(REALobject self) {
-  return nullptr;
-}
 
-int32_t ImageMinimumPixelWidth(REALobject self) {
-  return 0;
-}
 
-int32_t ImageMinimumPixelHeight(REALobject self) {
-  return 0;
-}
 
-int32_t ImageMaximumPixelWidth(REALobject self) {
-  return 0;
-}
 
-int32_t ImageMaximumPixelHeight(REALobject self) {
-  return 0;
-}
 
-int32_t ImageRepresentationsCount(REALobject self) {
-  return 0;
-}
 
-int32_t ImageRepBitsPerSample(REALobject self) {
-  return 0;
-}
 
-void ImageRepSetBitsPerSample(REALobject self, int32_t value) {
-}
 
-int32_t ImageRepPixelsWide(REALobject self) {
-  return 0;
-}
 
-void ImageRepSetPixelsWide(REALobject self, int32_t value) {
-}
 
-int32_t ImageRepPixelsHigh(REALobject self) {
-  return 0;
-}
 
-void ImageRepSetPixelsHigh(REALobject self, int32_t value) {
-}
 
-REALstring ImageRepColorSpaceName(REALobject self) {
-  return nullptr;
-}
 
-void ImageRepSetColorSpaceName(REALobject self, REALstring name) {
-}
 
-RBBoolean ImageRepHasAlpha(REALobject self) {
-  return 0;
-}
 
-void ImageRepSetAlpha(REALobject self, RBBoolean value) {
-}
 
-RBBoolean ImageRepIsOpaque(REALobject self) {
-  return 0;
-}
 
-void ImageRepSetOpaque(REALobject self, RBBoolean value) {
-}
 
-void ImageRepSetSize(REALobject self, double width, double height) {
-}
 
-double ImageRepHeight(REALobject self) {
-  return 0.0;
-}
 
-double ImageRepWidth(REALobject self) {
-  return 0.0;
-}
 
-REALobject ImageRepSizeObject(REALobject self) {
-  return nullptr;
-}
 
-void ImageRepSetSizeObject(REALobject self, REALobject size) {
-}
 
-RBBoolean ImageRepCanInitWithData(REALstring data) {
-  return 0;
-}
