@@ -51,11 +51,12 @@ TEST_F(StringEncodingTest, BytesBecomeUnitsAndComeBackUnchanged) {
        kCFStringEncodingMacRoman,
        {'c', 'a', 'f', 0xE9},
        "caf\xC3\xA9"},
+      // iconv's MACINTOSH puts the Apple logo at U+E01E in the private use area.
       {"mac roman euro and apple",
        "\xDB\xF0",
        kCFStringEncodingMacRoman,
-       {0x20AC, 0xF8FF},
-       "\xE2\x82\xAC\xEF\xA3\xBF"},
+       {0x20AC, 0xE01E},
+       "\xE2\x82\xAC\xEE\x80\x9E"},
       {"mac roman bullet and ligature",
        "\xA5\xDE",
        kCFStringEncodingMacRoman,
@@ -91,7 +92,8 @@ TEST_F(StringEncodingTest, BytesNotValidInTheEncodingGiveNil) {
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", kCFStringEncodingUTF8},
       {"invalid lead byte", "\xFF", kCFStringEncodingUTF8},
       {"high byte in ascii", "caf\xE9", kCFStringEncodingASCII},
-      {"not a byte encoding", "abc", kCFStringEncodingUTF16},
+      {"odd byte count in utf-16", "abc", kCFStringEncodingUTF16},
+      {"unknown encoding", "abc", 0x7777},
   };
   for (const Invalid &c : cases) {
     EXPECT_EQ(CFStringCreateWithCString(nullptr, c.bytes, c.encoding), nullptr) << c.name;
@@ -111,7 +113,8 @@ TEST_F(StringEncodingTest, CharactersWithoutAFormInTheTargetEncodingFail) {
       {"euro in latin-1", {0x20AC}, kCFStringEncodingISOLatin1},
       {"lone high surrogate in utf-8", {'a', 0xD834}, kCFStringEncodingUTF8},
       {"lone low surrogate in utf-8", {0xDD1E, 'a'}, kCFStringEncodingUTF8},
-      {"any text in utf-16 as a c string", {'a'}, kCFStringEncodingUTF16},
+      {"lone surrogate in utf-16", {0xD834, 'a'}, kCFStringEncodingUTF16},
+      {"lone surrogate in utf-32", {0xDD1E}, kCFStringEncodingUTF32},
   };
   for (const Unwritable &c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include "dictionary_class.hpp"
 #include "objc/send.hpp"
 #include "string_class.hpp"
+#include "url_class.hpp"
 
 namespace {
 
@@ -24,7 +25,9 @@ __attribute__((constructor)) void RegisterCoreFoundationClasses() {
   class_addMethod(objc_getClass("NSObject"), sel_registerName("description"),
                   reinterpret_cast<IMP>(ObjectDescription), "@8@0:4");
   cf::RegisterStringClasses();
+  cf::RegisterMutableStringClass();
   cf::RegisterDictionaryClasses();
+  cf::RegisterUrlClass();
 }
 
 }  // namespace

@@ -20,10 +20,20 @@ void CheckRange(const cf::StringIvars &s, CFRange range, const char *function) {
 
 }  // namespace
 
+extern "C" CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8 *bytes, CFIndex numBytes,
+                                               CFStringEncoding encoding,
+                                               Boolean isExternalRepresentation) {
+  if (numBytes < 0 || (bytes == nullptr && numBytes > 0)) return nullptr;
+  if (!cf::text::IsKnownEncoding(encoding)) return nullptr;
+  return cf::NewDecodedString(reinterpret_cast<const char *>(bytes),
+                              static_cast<std::size_t>(numBytes), encoding,
+                              isExternalRepresentation != 0);
+}
+
 extern "C" CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char *cStr,
                                                  CFStringEncoding encoding) {
-  if (cStr == nullptr || !cf::text::IsByteEncoding(encoding)) return nullptr;
-  return cf::NewDecodedString(cStr, std::strlen(cStr), encoding);
+  if (cStr == nullptr || !cf::text::IsKnownEncoding(encoding)) return nullptr;
+  return cf::NewDecodedString(cStr, std::strlen(cStr), encoding, false);
 }
 
 extern "C" CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar *chars,
@@ -62,12 +72,16 @@ extern "C" Boolean CFStringGetCString(CFStringRef theString, char *buffer, CFInd
   buffer[0] = '\0';
   if (theString == nullptr) return false;
   const cf::StringIvars &s = cf::CheckedString(theString, "CFStringGetCString");
-  CFIndex written = cf::text::EncodeUnits(s.units, s.length, encoding, buffer, bufferSize - 1);
+  CFIndex terminator = cf::text::TerminatorSize(encoding);
+  CFIndex written =
+      bufferSize < terminator
+          ? cf::text::kInvalid
+          : cf::text::EncodeUnits(s.units, s.length, encoding, buffer, bufferSize - terminator);
   if (written == cf::text::kInvalid) {
     buffer[0] = '\0';
     return false;
   }
-  buffer[written] = '\0';
+  std::memset(buffer + written, 0, static_cast<std::size_t>(terminator));
   return true;
 }
 
@@ -75,7 +89,7 @@ extern "C" const char *CFStringGetCStringPtr(CFStringRef theString, CFStringEnco
   if (theString == nullptr) return nullptr;
   const cf::StringIvars &s = cf::CheckedString(theString, "CFStringGetCStringPtr");
   bool answered =
-      encoding == kCFStringEncodingUTF8 || (s.ascii && cf::text::IsByteEncoding(encoding));
+      encoding == kCFStringEncodingUTF8 || (s.ascii && cf::text::IsAsciiBased(encoding));
   return answered ? cf::CachedUtf8(theString) : nullptr;
 }
 
@@ -85,7 +99,7 @@ extern "C" CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEnc
 }
 
 extern "C" Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding) {
-  return cf::text::IsByteEncoding(encoding);
+  return cf::text::IsKnownEncoding(encoding);
 }
 
 extern "C" CFStringRef qvx_CFStringMakeConstant(const char *cStr) {

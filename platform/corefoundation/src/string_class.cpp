@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "CoreFoundation/ClassDefinition.hpp"
 #include "fault/fault.h"
@@ -98,23 +99,36 @@ id AllocateString(Class cls, CFIndex length) {
   return object;
 }
 
-// The string's units are in place: computes what is kept about them.
-CFStringRef Seal(id object) {
+}  // namespace
+
+CFStringRef SealUnits(id object) {
   StringIvars &s = string_slot.Of(object);
   s.hash = HashOfUnits(s.units, s.length);
   s.ascii = true;
   for (CFIndex i = 0; i < s.length && s.ascii; ++i) s.ascii = s.units[i] < 0x80;
+  std::free(std::exchange(s.utf8, nullptr));
   return static_cast<CFStringRef>(object);
 }
 
+CFStringRef NewStringAdopting(Class cls, text::Units units) {
+  id object = class_createInstance(cls, 0);
+  if (object == nullptr) {
+    std::free(units.data);
+    return nullptr;
+  }
+  StringIvars &s = string_slot.Of(object);
+  s.units = units.data;
+  s.length = units.length;
+  return SealUnits(object);
+}
+
+namespace {
+
 CFStringRef NewDecodedOfClass(Class cls, const char *bytes, std::size_t size,
-                              CFStringEncoding encoding) {
-  CFIndex length = text::CountUnits(bytes, size, encoding);
-  if (length == text::kInvalid) return nullptr;
-  id object = AllocateString(cls, length);
-  if (object == nullptr) return nullptr;
-  text::DecodeUnits(bytes, size, encoding, string_slot.Of(object).units);
-  return Seal(object);
+                              CFStringEncoding encoding, bool external) {
+  text::Units units;
+  if (!text::DecodeBytes(bytes, size, encoding, external, units)) return nullptr;
+  return NewStringAdopting(cls, units);
 }
 
 struct ConstantTable {
@@ -130,9 +144,14 @@ ConstantTable &Constants() {
 
 CFStringRef NewConstantString(const char *literal) {
   std::size_t size = std::strlen(literal);
-  bool utf8 = text::CountUnits(literal, size, kCFStringEncodingUTF8) != text::kInvalid;
-  CFStringEncoding encoding = utf8 ? kCFStringEncodingUTF8 : kCFStringEncodingMacRoman;
-  CFStringRef made = NewDecodedOfClass(constant_string_class, literal, size, encoding);
+  bool utf8 = true;
+  CFStringRef made =
+      NewDecodedOfClass(constant_string_class, literal, size, kCFStringEncodingUTF8, false);
+  if (made == nullptr) {
+    utf8 = false;
+    made =
+        NewDecodedOfClass(constant_string_class, literal, size, kCFStringEncodingMacRoman, false);
+  }
   if (made != nullptr && utf8) {
     StringOf(made).utf8 = const_cast<char *>(literal);  // the literal is the process's too
   }
@@ -162,12 +181,13 @@ CFStringRef NewString(const UniChar *units, CFIndex length) {
   id object = AllocateString(string_class, length);
   if (object == nullptr) return nullptr;
   if (length > 0) std::memcpy(string_slot.Of(object).units, units, length * sizeof(UniChar));
-  return Seal(object);
+  return SealUnits(object);
 }
 
-CFStringRef NewDecodedString(const char *bytes, std::size_t size, CFStringEncoding encoding) {
+CFStringRef NewDecodedString(const char *bytes, std::size_t size, CFStringEncoding encoding,
+                             bool external) {
   if (qvx_fault_hit("cf.alloc")) return nullptr;
-  return NewDecodedOfClass(string_class, bytes, size, encoding);
+  return NewDecodedOfClass(string_class, bytes, size, encoding, external);
 }
 
 CFStringRef InternConstantString(const char *literal) {

@@ -30,6 +30,7 @@ void RegisterDataClass();
 void RegisterArrayClasses();
 void RegisterEnumeratorClass();
 void RegisterDictionaryMethods();
+void RegisterUrlMethods();
 // Makes the runtime's own errors NSExceptions; after RegisterExceptionClass.
 void InstallExceptionMaker();
 

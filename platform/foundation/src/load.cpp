@@ -13,6 +13,7 @@ __attribute__((constructor)) void RegisterFoundation() {
   ns::RegisterArrayClasses();
   ns::RegisterEnumeratorClass();
   ns::RegisterDictionaryMethods();
+  ns::RegisterUrlMethods();
   ns::InstallExceptionMaker();
 }
 

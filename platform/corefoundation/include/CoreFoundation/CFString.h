@@ -1,11 +1,15 @@
-/* CFString: immutable Unicode text, kept as UTF-16 code units, so lengths, indices and ranges
- * count UTF-16 units. A CFStringRef is an NSString * (the class NSString; constant strings are
- * NSConstantString).
+/* CFString: Unicode text, kept as UTF-16 code units, so lengths, indices and ranges count
+ * UTF-16 units. A CFStringRef is an NSString * (the class NSString; constant strings are
+ * NSConstantString); a CFMutableStringRef is an NSMutableString *, a subclass.
  *
- * Text is made from zero-terminated bytes in UTF-8 (checked strictly: overlong forms,
- * surrogates and truncated sequences are invalid), Mac Roman (every byte valid), ASCII (bytes
- * below 0x80) or ISO Latin-1, or from UTF-16 units; creation answers nil for bytes that are not
- * valid in the encoding and for encodings it does not read.
+ * Text is made from bytes through iconv in Mac Roman (iconv's MACINTOSH: every byte valid and
+ * written back unchanged), ASCII (bytes below 0x80), ISO Latin-1, UTF-8, UTF-16 and UTF-32,
+ * each also big- or little-endian, or from UTF-16 units. Decoding is strict: overlong UTF-8,
+ * encoded surrogates, unpaired UTF-16 surrogates, UTF-32 values above U+10FFFF and an
+ * incomplete last character are invalid. Creation answers nil for bytes that are not valid in
+ * the encoding and for encodings it does not read. kCFStringEncodingUnicode (the same value as
+ * kCFStringEncodingUTF16) and kCFStringEncodingUTF32 are in the machine's byte order, unless a
+ * leading byte-order mark says otherwise (the mark is then dropped).
  *
  * CFSTR("text") is a constant string, made once per call site from the literal (UTF-8) and
  * interned by content, so equal literals anywhere in the process give the same object. It lives
@@ -41,8 +45,13 @@ enum {
 };
 #define kCFStringEncodingInvalidId (0xffffffffU)
 
-/* A new string from the zero-terminated bytes of cStr in encoding (UTF-8, Mac Roman, ASCII or
- * ISO Latin-1); nil when cStr is nil or not valid in the encoding. */
+/* A new string from numBytes bytes in encoding; nil when they are not valid in it. With
+ * isExternalRepresentation, a leading UTF-8 byte-order mark is dropped as well. */
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8 *bytes, CFIndex numBytes,
+                                    CFStringEncoding encoding, Boolean isExternalRepresentation);
+/* A new string from the bytes of cStr up to its first zero byte, in encoding (also for UTF-16
+ * and UTF-32, whose text therefore ends at the first zero byte); nil when cStr is nil or not
+ * valid in the encoding. */
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char *cStr,
                                       CFStringEncoding encoding);
 /* A new string of numChars UTF-16 units (copied; not checked for pairing). */
@@ -59,9 +68,10 @@ void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar *buffer
 /* The string's own units, valid while it lives; nil for an empty string. */
 const UniChar *CFStringGetCharactersPtr(CFStringRef theString);
 
-/* Writes the text in encoding, then a zero byte, into buffer of bufferSize bytes. False (and
- * buffer[0] set to zero when bufferSize > 0) when the text and its terminator do not fit or a
- * character has no form in the encoding. */
+/* Writes the text in encoding, then a zero (two bytes wide in UTF-16, four in UTF-32), into
+ * buffer of bufferSize bytes. False (and buffer[0] set to zero when bufferSize > 0) when the
+ * text and its terminator do not fit or a character has no form in the encoding (a lone
+ * surrogate has none in any). */
 Boolean CFStringGetCString(CFStringRef theString, char *buffer, CFIndex bufferSize,
                            CFStringEncoding encoding);
 /* The text as zero-terminated bytes owned by the string, valid while it lives, or nil when
@@ -74,6 +84,31 @@ const char *CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encodi
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
 /* True when strings can be made from and written in encoding. */
 Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding);
+
+/* Mutable strings. maxLength is the most units the string may hold (0: no limit); a change
+ * that would pass it raises NSRangeException, and a copy of a longer string is nil. Changing a
+ * string that is not mutable raises NSInvalidArgumentException, and a change that finds no
+ * memory raises NSMallocException (the string is left as it was). */
+CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex maxLength);
+/* A new mutable string holding theString's text; nil for nil. */
+CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLength,
+                                             CFStringRef theString);
+void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString);
+void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar *chars, CFIndex numChars);
+/* Appends the zero-terminated bytes in encoding; bytes not valid in it append nothing. */
+void CFStringAppendCString(CFMutableStringRef theString, const char *cStr,
+                           CFStringEncoding encoding);
+
+/* The Unicode normalisation forms (utf8proc does the work): canonical decomposition (D),
+ * canonical composition (C), and their compatibility variants (KD, KC). Lone surrogates stay
+ * as they are. */
+typedef enum {
+  kCFStringNormalizationFormD = 0,
+  kCFStringNormalizationFormKD = 1,
+  kCFStringNormalizationFormC = 2,
+  kCFStringNormalizationFormKC = 3
+} CFStringNormalizationForm;
+void CFStringNormalize(CFMutableStringRef theString, CFStringNormalizationForm theForm);
 
 /* The interned constant string of a zero-terminated UTF-8 literal (Mac Roman when it is not
  * valid UTF-8). Use CFSTR, which calls this once per call site. */

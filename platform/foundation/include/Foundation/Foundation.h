@@ -17,5 +17,6 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSObjCRuntime.h"
 #include "Foundation/NSString.h"
+#include "Foundation/NSURL.h"
 
 #endif

@@ -33,6 +33,7 @@ typedef struct objc_object NSMutableDictionary;
 typedef struct objc_object NSEnumerator;
 typedef struct objc_object NSException;
 typedef struct objc_object NSAutoreleasePool;
+typedef struct objc_object NSURL;
 
 #ifdef __cplusplus
 }
