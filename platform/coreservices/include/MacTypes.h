@@ -37,9 +37,13 @@ typedef char *Ptr;
 typedef Ptr *Handle;
 typedef long Size;
 
+/* Pascal strings: a length byte, then that many bytes. */
 typedef unsigned char Str255[256];
+typedef unsigned char Str63[64];
+typedef unsigned char Str31[32];
 typedef unsigned char *StringPtr;
 typedef const unsigned char *ConstStringPtr;
+typedef const unsigned char *ConstStr255Param;
 
 enum { noErr = 0, paramErr = -50, memFullErr = -108 };
 
