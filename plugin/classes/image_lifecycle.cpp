@@ -2,6 +2,7 @@
 // reference on the image; an image stored here comes straight from alloc plus init.
 #include "AppKit/AppKit.h"
 #include "classes/image_rows.h"
+#include "core/conversions.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
 #include "core/instance.h"
@@ -27,6 +28,10 @@ RBBoolean InitialiseImage(REALobject self, MakeImage &&make_image) {
 }
 
 id AllocImage() { return objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">()); }
+
+id GeneralPasteboard() {
+  return objc::send<id>(objc::cls<"NSPasteboard">(), objc::sel<"generalPasteboard">());
+}
 
 }  // namespace
 
@@ -55,4 +60,79 @@ RBBoolean ImageInitWithSize(REALobject self, double width, double height) {
 
 void ImageConstructorWithSize(REALobject self, double width, double height) {
   ImageInitWithSize(self, width, height);
+}
+
+RBBoolean ImageInitWithContentsOfFile(REALobject self, REALfolderItem file) {
+  return InitialiseImage(self, [&]() -> id {
+    id url = NSURLFromFolderItem(file);
+    if (url == nullptr) return nullptr;
+    return objc::send<id>(AllocImage(), objc::sel<"initWithContentsOfURL:">(), url);
+  });
+}
+
+RBBoolean ImageInitWithContentsOfURL(REALobject self, REALstring url_text) {
+  return InitialiseImage(self, [&]() -> id {
+    id url = NSURLFromString(url_text);
+    if (url == nullptr) return nullptr;
+    return objc::send<id>(AllocImage(), objc::sel<"initWithContentsOfURL:">(), url);
+  });
+}
+
+RBBoolean ImageInitWithData(REALobject self, REALstring data_bytes) {
+  return InitialiseImage(self, [&]() -> id {
+    id data = NSDataFromString(data_bytes);
+    if (data == nullptr) return nullptr;
+    return objc::send<id>(AllocImage(), objc::sel<"initWithData:">(), data);
+  });
+}
+
+RBBoolean ImageInitWithDataIgnoringOrientation(REALobject self, REALstring data_bytes) {
+  return InitialiseImage(self, [&]() -> id {
+    id data = NSDataFromString(data_bytes);
+    if (data == nullptr) return nullptr;
+    return objc::send<id>(AllocImage(), objc::sel<"initWithDataIgnoringOrientation:">(), data);
+  });
+}
+
+RBBoolean ImageInitWithPasteboard(REALobject self) {
+  return InitialiseImage(self, [&]() -> id {
+    id pasteboard = GeneralPasteboard();
+    if (pasteboard == nullptr) return nullptr;
+    return objc::send<id>(AllocImage(), objc::sel<"initWithPasteboard:">(), pasteboard);
+  });
+}
+
+RBBoolean ImageInitWithIconRef(REALobject self, int32_t icon_handle) {
+  return InitialiseImage(self, [&] {
+    auto icon = reinterpret_cast<void *>(static_cast<intptr_t>(icon_handle));
+    return objc::send<id>(AllocImage(), objc::sel<"initWithIconRef:">(), icon);
+  });
+}
+
+void ImageConstructorWithData(REALobject self, REALstring data) { ImageInitWithData(self, data); }
+
+void ImageConstructorWithFile(REALobject self, REALfolderItem file) {
+  ImageInitWithContentsOfFile(self, file);
+}
+
+REALobject ImageNamed(REALstring name) {
+  REALobject result = nullptr;
+  EnsureCocoaEnvironment();
+  PooledGuardedCall([&] {
+    id image = objc::send<id>(objc::cls<"NSImage">(), objc::sel<"imageNamed:">(),
+                              NSStringFromString(name));
+    result = WrapperForImage(image);
+  });
+  return result;
+}
+
+RBBoolean ImageCanInitWithPasteboard() {
+  RBBoolean result = 0;
+  EnsureCocoaEnvironment();
+  PooledGuardedCall([&] {
+    BOOL answer = objc::send<BOOL>(objc::cls<"NSImage">(), objc::sel<"canInitWithPasteboard:">(),
+                                   GeneralPasteboard());
+    result = answer;
+  });
+  return result;
 }

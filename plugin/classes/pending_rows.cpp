@@ -4,50 +4,17 @@
 #include "classes/image_rows.h"
 #include "classes/imagerep_rows.h"
 
-void ImageConstructorWithPicture(REALobject self, REALpicture image, REALpicture mask) {
-}
 
-void ImageConstructorWithData(REALobject self, REALstring data) {
-}
 
-void ImageConstructorWithFile(REALobject self, REALfolderItem file) {
-}
 
-RBBoolean ImageInitWithContentsOfFile(REALobject self, REALfolderItem file) {
-  return 0;
-}
 
-RBBoolean ImageInitWithContentsOfURL(REALobject self, REALstring url) {
-  return 0;
-}
 
-RBBoolean ImageInitWithData(REALobject self, REALstring data) {
-  return 0;
-}
 
-RBBoolean ImageInitWithDataIgnoringOrientation(REALobject self, REALstring data) {
-  return 0;
-}
 
-RBBoolean ImageInitWithPicture(REALobject self, REALpicture image, REALpicture mask) {
-  return 0;
-}
 
-RBBoolean ImageInitWithPasteboard(REALobject self) {
-  return 0;
-}
 
-RBBoolean ImageInitWithIconRef(REALobject self, int32_t icon_handle) {
-  return 0;
-}
 
-REALobject ImageNamed(REALstring name) {
-  return nullptr;
-}
 
-RBBoolean ImageCanInitWithPasteboard() {
-  return 0;
-}
 
 void ImageNSImageClass(REALobject self) {
 }

@@ -1,0 +1,70 @@
+// Host strings and folder items to URLs.
+#include "CoreFoundation/CoreFoundation.h"
+#include "CoreServices/CoreServices.h"
+#include "core/conversions.h"
+#include "core/host_entries.h"
+#include "core/conversion_support.h"
+
+namespace {
+
+// The folder's URL with the item's name appended in canonical decomposition (as the file
+// system stores names); the folder's URL alone when the name cannot be made a string.
+CFURLRef AppendLeafName(CFURLRef folder, const HFSUniStr255 &name) {
+  CFStringRef leaf = CFStringCreateWithCharacters(kCFAllocatorDefault, name.unicode, name.length);
+  if (leaf == nullptr) return folder;
+  CFMutableStringRef decomposed = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, leaf);
+  if (decomposed != nullptr) CFStringNormalize(decomposed, kCFStringNormalizationFormD);
+  CFStringRef component = decomposed != nullptr ? decomposed : leaf;
+  CFURLRef url =
+      CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, folder, component, false);
+  CFRelease(folder);
+  if (decomposed != nullptr) CFRelease(decomposed);
+  CFRelease(leaf);
+  return url;
+}
+
+// Step 3: an item that does not exist yet, as its folder's FSRef and its leaf name.
+CFURLRef URLFromFolderAndName(REALfolderItem item) {
+  FSRef folder_ref;
+  HFSUniStr255 name;
+  if (!rb::REALFSRefFromFolderItem(item, &folder_ref, &name)) return nullptr;
+  CFURLRef folder = CFURLCreateFromFSRef(kCFAllocatorDefault, &folder_ref);
+  if (folder != nullptr && name.length > 0) return AppendLeafName(folder, name);
+  if (folder != nullptr) CFRelease(folder);
+  return nullptr;
+}
+
+CFURLRef URLFromFSSpec(REALfolderItem item) {
+  FSSpec spec;
+  FSRef ref;
+  if (!rb::REALFSSpecFromFolderItem(&spec, item)) return nullptr;
+  if (FSpMakeFSRef(&spec, &ref) != noErr) return nullptr;
+  return CFURLCreateFromFSRef(kCFAllocatorDefault, &ref);
+}
+
+}  // namespace
+
+id CFURLFromString(REALstring string) {
+  if (string == nullptr) return nullptr;
+  id text = CFStringFromString(string);
+  if (text == nullptr) return nullptr;
+  CFURLRef url =
+      CFURLCreateWithString(kCFAllocatorDefault, reinterpret_cast<CFStringRef>(text), nullptr);
+  CFRelease(text);
+  return AsId(url);
+}
+
+id NSURLFromString(REALstring string) { return Autorelease(CFURLFromString(string)); }
+
+id CFURLFromFolderItem(REALfolderItem item) {
+  if (item == nullptr) return nullptr;
+  FSRef ref;
+  if (rb::REALFSRefFromFolderItem(item, &ref, nullptr)) {
+    CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &ref);
+    if (url != nullptr) return AsId(url);
+  }
+  if (CFURLRef url = URLFromFolderAndName(item)) return AsId(url);
+  return AsId(URLFromFSSpec(item));
+}
+
+id NSURLFromFolderItem(REALfolderItem item) { return Autorelease(CFURLFromFolderItem(item)); }

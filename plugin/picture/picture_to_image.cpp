@@ -1,0 +1,98 @@
+// An NSImageQVX object's image made from a host picture and an optional mask picture: colour
+// from the picture, alpha 255 minus the mask's red byte, colour premultiplied by that alpha.
+#include <utility>
+
+#include "AppKit/AppKit.h"
+#include "classes/image_rows.h"
+#include "core/environment.h"
+#include "core/guarded_call.h"
+#include "core/instance.h"
+#include "picture/pixel_buffer.h"
+#include "picture/pixel_copy.h"
+
+namespace {
+
+// A picture lock given back when the scope ends, also when a Cocoa message raised meanwhile.
+struct ScopedLock {
+  PixelBuffer buffer;
+  bool locked = false;
+  ~ScopedLock() {
+    if (locked) UnlockPicturePixels(buffer);
+  }
+};
+
+// An owned Cocoa reference released when the scope ends, unless handed on.
+struct ScopedReference {
+  id object = nullptr;
+  ~ScopedReference() {
+    if (object != nullptr) objc::send<void>(object, objc::sel<"release">());
+  }
+  id take() { return std::exchange(object, nullptr); }
+};
+
+id NewBitmap(int32_t width, int32_t height, bool with_mask) {
+  id rep = objc::send<id>(objc::cls<"NSBitmapImageRep">(), objc::sel<"alloc">());
+  return objc::send<id>(
+      rep,
+      objc::sel<"initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
+                "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:">(),
+      static_cast<unsigned char **>(nullptr), int{width}, int{height}, int{8},
+      int{with_mask ? 4 : 3}, BOOL{with_mask ? YES : NO}, BOOL{NO},
+      static_cast<id>(NSCalibratedRGBColorSpace), int{0}, int{0});
+}
+
+void CopyPixels(id rep, const PixelBuffer &picture, const PixelBuffer *mask) {
+  auto *out = objc::send<unsigned char *>(rep, objc::sel<"bitmapData">());
+  int32_t out_row_bytes = objc::send<int>(rep, objc::sel<"bytesPerRow">());
+  int32_t step = objc::send<int>(rep, objc::sel<"bitsPerPixel">()) / 8;
+  PixelRows source{picture.baseAddr, picture.rowBytes};
+  if (mask == nullptr) {
+    CopyColourRows(source, out, out_row_bytes, step, picture.width, picture.height);
+  } else {
+    CopyMaskedRows(source, PixelRows{mask->baseAddr, mask->rowBytes}, out, out_row_bytes, step,
+                   picture.width, picture.height);
+  }
+}
+
+// Step 4 of the initialiser; answers the owned new image, or nil.
+id ImageFromPicture(REALpicture picture, REALpicture mask) {
+  if (picture == nullptr) return nullptr;
+  ScopedLock a;
+  a.locked = LockPicturePixels(a.buffer, picture, true);
+  if (!a.locked) return nullptr;
+  ScopedLock b;
+  if (mask != nullptr) {
+    b.locked = LockPicturePixels(b.buffer, mask, true);
+    if (!b.locked) return nullptr;
+    if (a.buffer.width != b.buffer.width || a.buffer.height != b.buffer.height) return nullptr;
+  }
+  ScopedReference rep{NewBitmap(a.buffer.width, a.buffer.height, mask != nullptr)};
+  if (rep.object == nullptr) return nullptr;
+  CopyPixels(rep.object, a.buffer, mask != nullptr ? &b.buffer : nullptr);
+  NSSize size = NSMakeSize(static_cast<float>(a.buffer.width), static_cast<float>(a.buffer.height));
+  ScopedReference image{objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">())};
+  image.object = objc::send<id>(image.object, objc::sel<"initWithSize:">(), size);
+  if (image.object != nullptr) {
+    objc::send<void>(image.object, objc::sel<"addRepresentation:">(), rep.object);
+  }
+  return image.take();  // the representation is released, then B and A are unlocked
+}
+
+}  // namespace
+
+RBBoolean ImageInitWithPicture(REALobject self, REALpicture picture, REALpicture mask) {
+  RBBoolean result = 0;
+  EnsureCocoaEnvironment();
+  ImageDestructor(self);
+  PooledGuardedCall([&] {
+    id image = ImageFromPicture(picture, mask);
+    if (image == nullptr) return;
+    HeldObject(self) = image;
+    result = 1;
+  });
+  return result;
+}
+
+void ImageConstructorWithPicture(REALobject self, REALpicture picture, REALpicture mask) {
+  ImageInitWithPicture(self, picture, mask);
+}
