@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,7 +14,8 @@ namespace appkit_test {
 
 std::string CorpusDir() {
   const char *dir = std::getenv("QVX_CORPUS");
-  return dir != nullptr && *dir != '\0' ? dir : "../shared/corpus";
+  const std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "../shared/corpus";
+  return std::filesystem::absolute(path).lexically_normal().string();
 }
 
 std::vector<std::uint8_t> FileBytes(const std::string &path) {

@@ -14,7 +14,8 @@
 
 namespace appkit_test {
 
-// $QVX_CORPUS, or ../shared/corpus from the project root (the tests' working directory).
+// $QVX_CORPUS, or ../shared/corpus from the project root (the tests' working directory), as an
+// absolute path (file URLs are made from it).
 std::string CorpusDir();
 // The bytes of a file (empty when it cannot be read).
 std::vector<std::uint8_t> FileBytes(const std::string &path);

@@ -62,7 +62,8 @@ TEST_F(ImageNamesTest, UnknownNamesGiveNil) {
 }
 
 TEST_F(ImageNamesTest, SystemImagesAreDrawnAtTwoResolutionsAndNamedWhileTheyLive) {
-  for (NSString *name : {NSImageNameCaution, NSImageNameApplicationIcon, NSImageNameComputer}) {
+  for (NSString *name :
+       {NSImageNameCaution, NSImageNameApplicationIcon, NSImageNameComputer, NSImageNameFolder}) {
     SCOPED_TRACE(appkit_test::TextOf(name));
     const std::size_t images = appkit_test::LiveImages();
     void *pool = objc_autoreleasePoolPush();

@@ -12,7 +12,10 @@ void RegisterImageRepClassMethods();
 void RegisterBitmapRepClass();
 void RegisterBitmapDecoding();
 void RegisterImageClass();
+void RegisterImageAttributes();
 void RegisterImageLoading();
+void RegisterImageURLLoading();
+void RegisterImageIcons();
 void RegisterImageNames();
 void RegisterPasteboardClass();
 

@@ -30,4 +30,5 @@ NSString *const NSPNGPboardType = NSPasteboardTypePNG;
 NSString *const NSImageNameCaution = Constant(CFSTR("NSCaution"));
 NSString *const NSImageNameApplicationIcon = Constant(CFSTR("NSApplicationIcon"));
 NSString *const NSImageNameComputer = Constant(CFSTR("NSComputer"));
+NSString *const NSImageNameFolder = Constant(CFSTR("NSFolder"));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Foundation/Foundation.h"
+#include "image_attributes.hpp"
 #include "objc/retained.hpp"
 
 namespace appkit {
@@ -17,6 +18,7 @@ struct ImageIvars {
   bool size_set;       // an explicit, non-zero size; otherwise the first representation's
   id representations;  // retained NSMutableArray, nil until the first is added
   id name;             // retained NSString, or nil
+  ImageAttributes attributes;
 };
 
 ImageIvars &IvarsOf(id image);
@@ -35,8 +37,15 @@ id FinishImageInit(id self, std::vector<objc::Retained<>> &reps);
 id InitImageFromBytes(id self, const std::uint8_t *bytes, std::size_t size, bool apply_orientation);
 
 // A new image (+1) of the system image with that name ("NSCaution", "NSApplicationIcon",
-// "NSComputer"), drawn now; nil for any other name or when drawing runs out of memory.
+// "NSComputer", "NSFolder"), drawn now; nil for any other name or when drawing runs out of
+// memory.
 id NewSystemImage(const std::string &name);
+
+// The representations of the generic icon of a document or a folder (32 × 32 points), drawn
+// now; false when memory runs out.
+enum class GenericIcon { Document, Folder };
+constexpr float kIconPoints = 32.0f;
+bool GenericIconRepresentations(GenericIcon icon, std::vector<objc::Retained<>> &reps);
 
 // Called from -dealloc so that a destroyed image gives its name up.
 void ForgetImageName(id image);

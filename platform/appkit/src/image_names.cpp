@@ -30,12 +30,19 @@ bool KeyOf(id name, std::string &key) {
   return true;
 }
 
-// Takes the image's current name out of the table, if the table has it for this image.
+// Takes the image's current name out of the table, if the table has it for this image. Should
+// the name's text not be had now (memory), every entry for the image goes, so that the table
+// never keeps an image that is about to be destroyed.
 void DropKeyLocked(id image) {
+  id name = appkit::IvarsOf(image).name;
+  if (name == nullptr) return;
   std::string key;
-  if (!KeyOf(appkit::IvarsOf(image).name, key)) return;
-  auto found = Table().find(key);
-  if (found != Table().end() && found->second == image) Table().erase(found);
+  if (KeyOf(name, key)) {
+    auto found = Table().find(key);
+    if (found != Table().end() && found->second == image) Table().erase(found);
+    return;
+  }
+  std::erase_if(Table(), [image](const auto &entry) { return entry.second == image; });
 }
 
 BOOL SetName(id self, SEL, id name) {

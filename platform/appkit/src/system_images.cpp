@@ -1,6 +1,7 @@
-// The system images that +imageNamed: knows without a file: the caution sign, the generic
-// application icon and the computer, drawn with the pixel engine at two resolutions each
-// (32 and 128 pixels for 32 × 32 points), so that drawing picks a sharp one at either scale.
+// The system images that +imageNamed: knows without a file (the caution sign, the generic
+// application icon, the computer, the folder) and the generic document icon, drawn with the
+// pixel engine at two resolutions each (32 and 128 pixels for 32 × 32 points), so that drawing
+// picks a sharp one at either scale.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,7 @@ using imaging::Color;
 using imaging::FloatRect;
 using imaging::Surface;
 
-constexpr float kPoints = 32.0f;
+constexpr float kPoints = appkit::kIconPoints;
 constexpr std::int32_t kPixelSizes[] = {32, 128};
 
 // Drawing in a 32-unit square, scaled to the surface.
@@ -64,12 +65,26 @@ void DrawComputer(const Pen &pen) {
   pen.Rect(7, 26, 18, 3, {0.65, 0.65, 0.68, 1});
 }
 
+void DrawFolder(const Pen &pen) {
+  pen.Rect(3, 6, 11, 4, {0.35, 0.6, 0.9, 1});  // the tab
+  pen.Rect(3, 9, 26, 18, {0.45, 0.7, 0.95, 1});
+  pen.Rect(3, 12, 26, 15, {0.55, 0.78, 1.0, 1});
+}
+
+void DrawDocument(const Pen &pen) {
+  pen.Rect(6, 2, 20, 28, {0.5, 0.5, 0.5, 1});
+  pen.Rect(7, 3, 18, 26, {1, 1, 1, 1});
+  pen.Rect(19, 3, 6, 6, {0.85, 0.85, 0.85, 1});  // the folded corner
+  for (double y = 12; y < 27; y += 3) pen.Rect(10, y, 12, 1, {0.7, 0.7, 0.75, 1});
+}
+
 using Drawing = void (*)(const Pen &);
 
 Drawing DrawingFor(const std::string &name) {
   if (name == "NSCaution") return DrawCaution;
   if (name == "NSApplicationIcon") return DrawApplicationIcon;
   if (name == "NSComputer") return DrawComputer;
+  if (name == "NSFolder") return DrawFolder;
   return nullptr;
 }
 
@@ -84,22 +99,37 @@ id NewDrawnRep(Drawing draw, std::int32_t pixels) {
   return appkit::NewBitmapRepresentation(bitmap);
 }
 
+// The drawing's representations, one per resolution; false when memory runs out.
+bool DrawRepresentations(Drawing draw, std::vector<objc::Retained<>> &reps) {
+  reps.clear();
+  for (std::int32_t pixels : kPixelSizes) {
+    reps.push_back(objc::Retained<>::adopt(NewDrawnRep(draw, pixels)));
+    if (!reps.back()) return false;
+  }
+  return true;
+}
+
+// A new image (+1) of the drawing; nil when memory runs out.
+id NewDrawnImage(Drawing draw) {
+  std::vector<objc::Retained<>> reps;
+  if (!DrawRepresentations(draw, reps)) return nullptr;
+  id image = objc::send<id>(objc::send<id>(appkit::ImageClass(), objc::sel<"alloc">()),
+                            objc::sel<"initWithSize:">(), NSMakeSize(kPoints, kPoints));
+  if (image == nullptr) return nullptr;
+  return appkit::FinishImageInit(image, reps);
+}
+
 }  // namespace
 
 namespace appkit {
 
 id NewSystemImage(const std::string &name) {
   Drawing draw = DrawingFor(name);
-  if (draw == nullptr) return nullptr;
-  std::vector<objc::Retained<>> reps;
-  for (std::int32_t pixels : kPixelSizes) {
-    reps.push_back(objc::Retained<>::adopt(NewDrawnRep(draw, pixels)));
-    if (!reps.back()) return nullptr;
-  }
-  id image = objc::send<id>(objc::send<id>(ImageClass(), objc::sel<"alloc">()),
-                            objc::sel<"initWithSize:">(), NSMakeSize(kPoints, kPoints));
-  if (image == nullptr) return nullptr;
-  return FinishImageInit(image, reps);
+  return draw != nullptr ? NewDrawnImage(draw) : nullptr;
+}
+
+bool GenericIconRepresentations(GenericIcon icon, std::vector<objc::Retained<>> &reps) {
+  return DrawRepresentations(icon == GenericIcon::Folder ? DrawFolder : DrawDocument, reps);
 }
 
 }  // namespace appkit

@@ -11,13 +11,14 @@
  *   -initWithContentsOfURL:  "@12@0:4@8" file: URLs read from disk, http: and https: fetched
  *                                        (AppKit/ResourceLoading.hpp: limits)
  *   -initWithPasteboard:     "@12@0:4@8" the first of the TIFF and PNG data that decodes
- *   -initWithIconRef:        "@12@0:4^{OpaqueIconRef=}8"  the icon's image file; nil for an
- *                                        IconRef that Icon Services did not hand out
+ *   -initWithIconRef:        "@12@0:4^{OpaqueIconRef=}8"  what the icon shows: a file's own
+ *                                        image when it holds one, else the generic document
+ *                                        (other files, file types) or folder, 32 × 32 points;
+ *                                        nil for an IconRef Icon Services does not hold
  *   +canInitWithPasteboard:  "c12@0:4@8" YES exactly when -initWithPasteboard: would decode
  *   +imageNamed:             "@12@0:4@8" the live image of that name, else a system image
- *                                        (NSImageNameCaution, ...Computer, ...ApplicationIcon:
- *                                        drawn, 32 × 32 points, autoreleased, named while it
- *                                        lives), else nil
+ *                                        (NSImageNameCaution, ...Computer, ...Folder,
+ * ...ApplicationIcon: drawn, 32 × 32 points, autoreleased, named while it lives), else nil
  *   -setName:                "c12@0:4@8" NO when another live image has the name; nil drops it
  *   -name                    "@8@0:4"
  *   -size  -setSize:         "{_NSSize=ff}8@0:4"  "v16@0:4{_NSSize=ff}8"
@@ -49,6 +50,7 @@ typedef struct objc_object NSImage;
 extern NSString *const NSImageNameCaution;         /* "NSCaution" */
 extern NSString *const NSImageNameApplicationIcon; /* "NSApplicationIcon" */
 extern NSString *const NSImageNameComputer;        /* "NSComputer" */
+extern NSString *const NSImageNameFolder;          /* "NSFolder" */
 
 #ifdef __cplusplus
 }

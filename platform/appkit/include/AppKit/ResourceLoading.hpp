@@ -1,6 +1,9 @@
 // How NSImage's file and URL initialisers fetch bytes: files are read whole; http: and https:
 // URLs through libcurl, following a few redirects, within a time-out and a byte limit, and only
 // a 2xx answer counts. The limits are process-wide; tests shorten them.
+//
+// Fault sites: "appkit.file.read" (a file cannot be read), "appkit.url.fetch" (a transfer fails
+// before it starts).
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,78 @@
+// -[NSImage initWithContentsOfURL:]: file: URLs are read from disk, http: and https: URLs
+// fetched (AppKit/ResourceLoading.hpp gives the limits); any other scheme gives nil.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "CoreFoundation/CFURL.h"
+#include "CoreFoundation/ClassDefinition.hpp"
+#include "appkit_internal.hpp"
+#include "image_internal.hpp"
+#include "objc/exception.hpp"
+#include "objc/send.hpp"
+#include "resource_loading.hpp"
+
+namespace {
+
+// The text of a CF string we own, released here; empty for nil.
+std::string TakeText(CFStringRef string) {
+  if (string == nullptr) return {};
+  const char *text = CFStringGetCStringPtr(string, kCFStringEncodingUTF8);
+  std::string out = text != nullptr ? text : "";
+  CFRelease(string);
+  return out;
+}
+
+std::string SchemeOf(CFURLRef url) {
+  std::string scheme = TakeText(CFURLCopyScheme(url));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return scheme;
+}
+
+bool ReadFileURL(CFURLRef url, std::vector<std::uint8_t> &out) {
+  std::vector<UInt8> path(4096);
+  if (!CFURLGetFileSystemRepresentation(url, true, path.data(), CFIndex(path.size()))) {
+    return false;
+  }
+  return appkit::ReadFileBytes(reinterpret_cast<const char *>(path.data()), out);
+}
+
+bool FetchHttpURL(CFURLRef url, std::vector<std::uint8_t> &out) {
+  CFURLRef absolute = CFURLCopyAbsoluteURL(url);
+  if (absolute == nullptr) return false;
+  const char *text = CFStringGetCStringPtr(CFURLGetString(absolute), kCFStringEncodingUTF8);
+  std::string address = text != nullptr ? text : "";
+  CFRelease(absolute);
+  return !address.empty() && appkit::FetchHttpBytes(address, out);
+}
+
+bool BytesOfURL(id object, std::vector<std::uint8_t> &out) {
+  if (object == nullptr || !objc::is_kind_of(object, objc::cls<"NSURL">())) return false;
+  CFURLRef url = reinterpret_cast<CFURLRef>(object);
+  const std::string scheme = SchemeOf(url);
+  if (scheme == "file") return ReadFileURL(url, out);
+  if (scheme == "http" || scheme == "https") return FetchHttpURL(url, out);
+  return false;
+}
+
+id InitWithContentsOfURL(id self, SEL, id url) {
+  std::vector<std::uint8_t> bytes;
+  if (!BytesOfURL(url, bytes)) {
+    objc_release(self);
+    return nullptr;
+  }
+  return appkit::InitImageFromBytes(self, bytes.data(), bytes.size(), true);
+}
+
+}  // namespace
+
+namespace appkit {
+
+void RegisterImageURLLoading() {
+  cf::AddInstanceMethods(ImageClass(),
+                         {{"initWithContentsOfURL:", cf::Imp(InitWithContentsOfURL), "@12@0:4@8"}});
+}
+
+}  // namespace appkit
