@@ -222,8 +222,7 @@ TEST_F(HostTest, ResolverAnswersEveryServedEntryAndNilForTheRest) {
     EXPECT_NE(host::resolve_entry(name.c_str()), nullptr) << name;
   }
   EXPECT_EQ(host.resolver()("PluginNewInstance"), host::resolve_entry("PluginNewInstance"));
-  for (const char *name : {"REALFSRefFromFolderItem", "REALFSSpecFromFolderItem", "realbuildstring",
-                           "", "NoSuchEntry"}) {
+  for (const char *name : {"realfsreffromfolderitem", "realbuildstring", "", "NoSuchEntry"}) {
     EXPECT_EQ(host::resolve_entry(name), nullptr) << name;
   }
   EXPECT_EQ(host::resolve_entry(nullptr), nullptr);

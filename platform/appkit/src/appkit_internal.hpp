@@ -12,7 +12,6 @@ void RegisterImageRepClassMethods();
 void RegisterBitmapRepClass();
 void RegisterBitmapDecoding();
 void RegisterImageClass();
-void RegisterImageAttributes();
 void RegisterImageLoading();
 void RegisterImageURLLoading();
 void RegisterImageIcons();

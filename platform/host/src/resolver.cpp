@@ -6,6 +6,7 @@
 
 #include "host/resolver.hpp"
 #include "internal/entries.hpp"
+#include "internal/folder_items.hpp"
 #include "internal/picture_entries.hpp"
 #include "internal/resolver_state.hpp"
 
@@ -54,13 +55,15 @@ void *resolve_entry(const char *name) {
   for (const Entry &entry : kEntries) {
     if (std::strcmp(entry.name, name) == 0) return entry.function;
   }
-  return detail::picture_entry(name);
+  if (void *picture = detail::picture_entry(name)) return picture;
+  return detail::folder_item_entry(name);
 }
 
 std::vector<std::string> served_entries() {
   std::vector<std::string> names;
   for (const Entry &entry : kEntries) names.emplace_back(entry.name);
   for (std::string &name : detail::picture_entry_names()) names.push_back(std::move(name));
+  for (std::string &name : detail::folder_item_entry_names()) names.push_back(std::move(name));
   return names;
 }
 

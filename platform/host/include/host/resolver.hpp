@@ -6,16 +6,15 @@
 // registered classes), RuntimeRaiseException, RuntimeMsgBox,
 // RuntimeArrayCreateSingleDimBoundedArray, RuntimeArrayDirectGetInsertProc; then the picture
 // entries newPicture, pluginPictureGraphicsGetter, REALGetPictureMask, lockPictureDescription,
-// unlockPictureDescription, REALBuildPictureFromGWorld (host/pictures.hpp says what they do).
+// unlockPictureDescription, REALBuildPictureFromGWorld (host/pictures.hpp says what they do);
+// then the folder item entries REALFSRefFromFolderItem, REALFSSpecFromFolderItem
+// (host/folder_items.hpp).
 //
 // Strings made by REALBuildString hold bytes without a text encoding (REAL_ENCODING_NONE)
 // until stamped with REALSetStringEncoding. REALConvertString knows the Core Foundation
 // encodings Mac Roman (0, also how bytes without an encoding are read), UTF-16 (0x0100) and
 // UTF-32 (0x0C000100) in host byte order, UTF-8 (0x08000100) and ASCII (0x0600), and gives nil
 // for any other encoding or for bytes not valid in the source encoding.
-//
-// Not served yet, answered nil like any unknown name until this host has folder items:
-// REALFSRefFromFolderItem, REALFSSpecFromFolderItem.
 #pragma once
 
 #include <string>
