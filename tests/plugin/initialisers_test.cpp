@@ -8,8 +8,10 @@
 
 #include "CoreFoundation/CoreFoundation.h"
 #include "Foundation/Foundation.h"
+#include "core/conversions.h"
 #include "core/environment.h"
 #include "core/instance.h"
+#include "host/folder_items.hpp"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
@@ -184,6 +186,56 @@ TEST_F(Initialisers, ThePasteboardGivesAnImageWhenItHoldsOne) {
   EXPECT_TRUE(host().call_shared<bool>("NSImageQVX", can));
   EXPECT_TRUE(host().call<bool>(object, init));
   EXPECT_EQ(SizeOf(object).width, 32.0f);
+}
+
+TEST_F(Initialisers, UrlsAndIconReferencesThatGiveNoImage) {
+  host::Object object = host().make("NSImageQVX");
+  const char *url = "initWithContentsOfURL(url as string) as boolean";
+  EXPECT_FALSE(host().call<bool>(object, url, nullptr));
+  EXPECT_FALSE(host().call<bool>(object, url, host::String::utf8("not a url")));
+  EXPECT_FALSE(host().call<bool>(object, url, host::String::utf8("file:///no/such/file.png")));
+  EXPECT_FALSE(host().call<bool>(object, "initWithIconRef(IconHandle as integer) as boolean",
+                                 int32_t{0x1234}));
+  EXPECT_EQ(Held(object), nullptr);
+  EXPECT_FALSE(host().take_exception().has_value());
+}
+
+TEST_F(Initialisers, FileUrlsLoad) {
+  host::Object object = host().make("NSImageQVX");
+  std::string url = "file://" + CorpusPath("png/basn2c08.png");
+  EXPECT_TRUE(host().call<bool>(object, "initWithContentsOfURL(url as string) as boolean",
+                                host::String::utf8(url)));
+  EXPECT_NE(Held(object), nullptr);
+}
+
+TEST_F(Initialisers, FolderItemsLoadThroughTheirFileUrls) {
+  const char *init = "initWithContentsOfURL(file as folderitem) as boolean";
+  host::FolderItem file = host::FolderItem::from_path(CorpusPath("gif/fire.gif"));
+  host::Object object = host().make("NSImageQVX");
+  EXPECT_TRUE(host().call<bool>(object, init, file.get()));
+  EXPECT_NE(Held(object), nullptr);
+  host::Object constructed =
+      host().make_with("NSImageQVX", "Constructor(file as folderitem)", file.get());
+  EXPECT_NE(Held(constructed), nullptr);
+  EXPECT_FALSE(host().call<bool>(object, init, static_cast<REALfolderItem>(nullptr)));
+  EXPECT_EQ(Held(object), nullptr);
+}
+
+std::string UrlText(id url) {
+  id text = objc::send<id>(url, objc::sel<"absoluteString">());
+  return objc::send<const char *>(text, objc::sel<"UTF8String">());
+}
+
+TEST_F(Initialisers, ItemsThatDoNotExistYetGetTheirNameDecomposed) {
+  std::string folder = testing::TempDir();
+  host::FolderItem missing = host::FolderItem::from_path(folder + "/caf\xC3\xA9 new.png");
+  ASSERT_TRUE(missing);
+  id url = NSURLFromFolderItem(missing.get());
+  ASSERT_NE(url, nullptr);
+  std::string text = UrlText(url);
+  // e followed by U+0301, percent-encoded in UTF-8.
+  EXPECT_NE(text.find("cafe%CC%81%20new.png"), std::string::npos) << text;
+  EXPECT_EQ(NSURLFromFolderItem(nullptr), nullptr);
 }
 
 }  // namespace
