@@ -5,24 +5,19 @@
 #include <cstdlib>
 
 #include "host/host.hpp"
+#include "paths.hpp"
 
 namespace qvx {
 namespace {
 
 constexpr const char *kBundles[] = {"QVXFamily.so", "NSImageQVX.so"};
 
-std::string parent_of(const std::string &path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The folder above the one holding the program: build/ for build/bin/qvx.
 std::string install_folder() {
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return "..";
-  return parent_of(parent_of(std::string(path, static_cast<std::size_t>(n))));
+  return folder_of(folder_of(std::string(path, static_cast<std::size_t>(n))));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace qvx {
 namespace {
 
-const std::array<Command, 2> kCommands{{
+const std::array<Command, 4> kCommands{{
     {"classes", "",
      "list every registered class: record words, rows, properties, constants, categories",
      "Loads QVXFamily.so and NSImageQVX.so and prints, for every class they register, the 25\n"
@@ -14,6 +14,36 @@ const std::array<Command, 2> kCommands{{
      "assign it, the shared methods, the properties and the constants; then the categories\n"
      "the bundles add to Cocoa classes, with each method's selector and type encoding.",
      run_classes},
+    {"info", "[--json] FILE...",
+     "describe images: format, pixel and point size, representations, alpha, colour space",
+     "Loads each FILE (- for standard input) with initWithData and prints one line: the file,\n"
+     "its format (from the file's signature bytes), the pixel size of the first representation,\n"
+     "the point size, the number of representations, and the first representation's alpha,\n"
+     "colour space and bits per sample. --json prints a JSON array instead, one object a file,\n"
+     "with every representation's pixelsWide, pixelsHigh, bitsPerSample, colorSpaceName,\n"
+     "hasAlpha, isOpaque and size. A file that cannot be read or is not an image gets one line\n"
+     "on standard error, and the status is 1; the other files are still described.",
+     run_info},
+    {"convert", "IN OUT [options] | IN... --out-dir DIR [--format EXT] [-j N] [options]",
+     "convert images to PNG, JPEG, TIFF, GIF or BMP; scale, fade, flip",
+     "Loads IN, transforms it as asked and encodes it in the format of OUT's extension (.png,\n"
+     ".jpg, .jpeg, .tif, .tiff, .gif, .bmp). IN - reads standard input; OUT - writes standard\n"
+     "output and needs --format EXT. OUT is written through a temporary file in its folder\n"
+     "and renamed, so a failure never leaves part of a file.\n\n"
+     "  --size WxH        scale to fit W x H points, keeping the proportions\n"
+     "  --exact           with --size: scale to exactly W x H\n"
+     "  --fade F          draw with opacity F (0 to 1)\n"
+     "  --flip            flip top to bottom\n"
+     "  --quality Q       JPEG compression factor (0 to 1; default: the plug-in's own), also\n"
+     "                    for TIFF with --tiff-compression jpeg (default 1)\n"
+     "  --tiff-compression none|lzw|packbits|jpeg|fax3|fax4   (default none)\n"
+     "  --format EXT      the output format, instead of OUT's extension\n\n"
+     "With --out-dir DIR, every IN is converted to DIR/<its name>.<EXT>, EXT from --format or\n"
+     "else IN's own extension, by N worker processes (-j N; default one a processor), each\n"
+     "loading the bundles itself. On a terminal a progress line is kept up to date. Each\n"
+     "failure is one line on standard error naming its file; the status is 1 when any\n"
+     "file failed, and the other files are still converted.",
+     run_convert},
     {"help", "[command]", "show what a command does",
      "Without a command, lists the commands; with one, shows what it does.", run_help},
 }};

@@ -29,6 +29,8 @@ Status usage_error(const std::string &message);
 
 // The commands, each in its own file.
 Status run_classes(const std::vector<std::string> &args);
+Status run_convert(const std::vector<std::string> &args);
+Status run_info(const std::vector<std::string> &args);
 Status run_help(const std::vector<std::string> &args);
 
 }  // namespace qvx

@@ -1,0 +1,197 @@
+// qvx convert on corpus images: a round trip through each output format, read back with
+// qvx info; the TIFF compressions and the JPEG factor; scaling proportionally and exactly,
+// fading, flipping; standard input and output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "image_peek.hpp"
+#include "qvx_process.hpp"
+#include "row_probe.hpp"
+#include "scratch_folder.hpp"
+
+namespace tooltest {
+namespace {
+
+using nlohmann::json;
+
+// The report of qvx info --json on one file that must be an image.
+json InfoOf(const std::string &path) {
+  QvxRun run = RunQvx({"info", "--json", path});
+  EXPECT_EQ(run.status, 0) << path << ": " << run.err;
+  json reports = json::parse(run.out, nullptr, false);
+  return reports.is_array() && reports.size() == 1 ? reports[0] : json();
+}
+
+// Converts and expects success with nothing on standard error and no file but the output.
+void ConvertOk(const ScratchFolder &folder, std::vector<std::string> args) {
+  args.insert(args.begin(), "convert");
+  QvxRun run = RunQvx(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const std::string &name : folder.Entries()) {
+    EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
+  }
+}
+
+struct FormatCase {
+  const char *extension;
+  const char *format;
+  const char *probe;  // the extension whose row encodes it
+};
+
+void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.extension; }
+
+class ToolRoundTrip : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(ToolRoundTrip, OutputReadsBackInItsFormatAndSize) {
+  SKIP_IF_BLOCKED(EncodingBlocked(GetParam().probe));
+  SKIP_IF_BLOCKED(InfoBlocked());
+  ScratchFolder folder;
+  std::string out = folder / (std::string("out.") + GetParam().extension);
+  ConvertOk(folder, {Corpus(kProbeImage), out});
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{std::string("out.") + GetParam().extension});
+  json info = InfoOf(out);
+  EXPECT_EQ(info["format"], GetParam().format);
+  EXPECT_EQ(info["pixelsWide"], 32);
+  EXPECT_EQ(info["pixelsHigh"], 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFormat, ToolRoundTrip,
+    testing::Values(FormatCase{"png", "PNG", "png"}, FormatCase{"jpg", "JPEG", "jpg"},
+                    FormatCase{"JPEG", "JPEG", "jpg"}, FormatCase{"tif", "TIFF", "tif"},
+                    FormatCase{"tiff", "TIFF", "tif"}, FormatCase{"gif", "GIF", "gif"},
+                    FormatCase{"bmp", "BMP", "bmp"}),
+    [](const auto &param) { return std::string(param.param.extension); });
+
+// The TIFF compression code asked for (Cocoa's) and the ones a file may carry for it: a JPEG
+// request may be written as the current JPEG scheme, 7.
+TEST(ToolConvert, TiffCompressionIsTheOneAskedFor) {
+  SKIP_IF_BLOCKED(EncodingBlocked("tif"));
+  ScratchFolder folder;
+  const std::pair<const char *, std::vector<int>> kCompressions[] = {
+      {"none", {1}}, {"lzw", {5}}, {"packbits", {32773}}, {"jpeg", {6, 7}}};
+  for (const auto &[name, codes] : kCompressions) {
+    std::string out = folder / (std::string(name) + ".tif");
+    ConvertOk(folder, {Corpus(kProbeImage), out, "--tiff-compression", name});
+    std::optional<int> written = TiffCompression(ReadFile(out));
+    ASSERT_TRUE(written.has_value()) << name;
+    EXPECT_NE(std::find(codes.begin(), codes.end(), *written), codes.end())
+        << name << " written as " << *written;
+  }
+  ConvertOk(folder, {Corpus(kProbeImage), folder / "default.tif"});
+  EXPECT_EQ(TiffCompression(ReadFile(folder / "default.tif")), 1);
+}
+
+// Fax compressions are for one bit a pixel: a colour image either gives a TIFF or fails
+// cleanly, as the plug-in decides.
+TEST(ToolConvert, FaxCompressionOfAColourImageSucceedsOrFailsCleanly) {
+  SKIP_IF_BLOCKED(EncodingBlocked("tif"));
+  for (const char *name : {"fax3", "fax4"}) {
+    ScratchFolder folder;
+    QvxRun run =
+        RunQvx({"convert", Corpus(kProbeImage), folder / "out.tif", "--tiff-compression", name});
+    if (run.status == 0) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(TiffCompression(ReadFile(folder / "out.tif")).has_value()) << name;
+    } else {
+      EXPECT_EQ(run.status, 1) << name;
+      EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+      EXPECT_TRUE(run.err.starts_with("qvx: " + Corpus(kProbeImage) + ": ")) << run.err;
+      EXPECT_TRUE(folder.Entries().empty()) << name;
+    }
+  }
+}
+
+// A lower factor compresses the same photo more, in JPEG files and in TIFF's JPEG compression.
+TEST(ToolConvert, JpegQualityChangesTheFile) {
+  SKIP_IF_BLOCKED(EncodingBlocked("jpg"));
+  ScratchFolder folder;
+  std::string photo = Corpus("jpeg/testorig.jpg");
+  ConvertOk(folder, {photo, folder / "low.jpg", "--quality", "0.1"});
+  ConvertOk(folder, {photo, folder / "high.jpg", "--quality=1"});
+  EXPECT_LT(ReadFile(folder / "low.jpg").size(), ReadFile(folder / "high.jpg").size());
+}
+
+TEST(ToolConvert, QualityOfTiffJpegChangesTheFile) {
+  SKIP_IF_BLOCKED(EncodingBlocked("tif"));
+  ScratchFolder folder;
+  std::string photo = Corpus("jpeg/testorig.jpg");
+  ConvertOk(folder, {photo, folder / "low.tif", "--tiff-compression", "jpeg", "--quality", "0.1"});
+  ConvertOk(folder, {photo, folder / "high.tif", "--tiff-compression", "jpeg", "--quality", "1"});
+  EXPECT_LT(ReadFile(folder / "low.tif").size(), ReadFile(folder / "high.tif").size());
+}
+
+// 227 x 149 into 100 x 100: proportionally 100 wide and 65.6 high; exactly, 100 x 100.
+TEST(ToolConvert, SizeFitsProportionallyUnlessExact) {
+  SKIP_IF_BLOCKED(TransformBlocked("scale"));
+  SKIP_IF_BLOCKED(TransformBlocked("options"));
+  SKIP_IF_BLOCKED(EncodingBlocked("png"));
+  ScratchFolder folder;
+  std::string photo = Corpus("jpeg/testorig.jpg");
+  ConvertOk(folder, {photo, folder / "fit.png", "--size", "100x100"});
+  ConvertOk(folder, {photo, folder / "exact.png", "--size", "100x100", "--exact"});
+  ConvertOk(folder, {photo, folder / "fit-faded.png", "--size", "100x100", "--fade", "1"});
+  for (const char *fitted : {"fit.png", "fit-faded.png"}) {
+    json fit = InfoOf(folder / fitted);
+    EXPECT_EQ(fit["pixelsWide"], 100) << fitted;
+    EXPECT_NEAR(fit["pixelsHigh"].get<int>(), 65.6, 0.5) << fitted;
+  }
+  json exact = InfoOf(folder / "exact.png");
+  EXPECT_EQ(exact["pixelsWide"], 100);
+  EXPECT_EQ(exact["pixelsHigh"], 100);
+}
+
+TEST(ToolConvert, FadeMakesAnOpaqueImageTranslucent) {
+  SKIP_IF_BLOCKED(TransformBlocked("fade"));
+  SKIP_IF_BLOCKED(EncodingBlocked("png"));
+  ScratchFolder folder;
+  ConvertOk(folder, {Corpus(kProbeImage), folder / "plain.png"});
+  ConvertOk(folder, {Corpus(kProbeImage), folder / "faded.png", "--fade", "0.5"});
+  EXPECT_EQ(InfoOf(folder / "plain.png")["hasAlpha"], false);
+  json faded = InfoOf(folder / "faded.png");
+  EXPECT_EQ(faded["hasAlpha"], true);
+  EXPECT_EQ(faded["pixelsWide"], 32);
+}
+
+// Flipped, row y holds what row 31 - y held; drawn at the same size, so within a step of
+// rounding.
+TEST(ToolConvert, FlipTurnsTheRowsUpsideDown) {
+  SKIP_IF_BLOCKED(TransformBlocked("options"));
+  SKIP_IF_BLOCKED(EncodingBlocked("bmp"));
+  ScratchFolder folder;
+  ConvertOk(folder, {Corpus(kProbeImage), folder / "plain.bmp", "--size", "32x32", "--exact"});
+  ConvertOk(folder, {Corpus(kProbeImage), folder / "flipped.bmp", "--flip"});
+  std::optional<BmpRows> plain = ReadBmpRows(ReadFile(folder / "plain.bmp"));
+  std::optional<BmpRows> flipped = ReadBmpRows(ReadFile(folder / "flipped.bmp"));
+  ASSERT_TRUE(plain && flipped);
+  ASSERT_EQ(plain->rows.size(), 32u);
+  ASSERT_EQ(flipped->rows.size(), 32u);
+  EXPECT_GT(LargestByteDifference(plain->rows[0], plain->rows[31]), 16) << "rows differ";
+  for (std::size_t y = 0; y < 32; ++y) {
+    EXPECT_LE(LargestByteDifference(flipped->rows[y], plain->rows[31 - y]), 1) << "row " << y;
+  }
+}
+
+TEST(ToolConvert, StandardInputAndOutput) {
+  SKIP_IF_BLOCKED(EncodingBlocked("png"));
+  SKIP_IF_BLOCKED(EncodingBlocked("gif"));
+  ScratchFolder folder;
+  QvxInput input;
+  input.stdin_path = Corpus(kProbeImage);
+  QvxRun piped = RunQvx({"convert", "-", "-", "--format", "gif"}, input);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  EXPECT_TRUE(piped.out.starts_with("GIF8")) << piped.out.substr(0, 8);
+  QvxRun to_file = RunQvx({"convert", "-", folder / "in.png"}, input);
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  QvxRun to_stdout = RunQvx({"convert", folder / "in.png", "-", "--format=.PNG"});
+  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, ReadFile(folder / "in.png"));
+  EXPECT_TRUE(to_stdout.out.starts_with("\x89PNG"));
+}
+
+}  // namespace
+}  // namespace tooltest

@@ -1,0 +1,28 @@
+// What tests read of the files the tool wrote, to see that an option took effect: the pixel
+// rows of an uncompressed BMP (to compare what two conversions drew) and the compression of a
+// TIFF's first page. The tool under test never decodes; these readers are the tests' own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct BmpRows {
+  int width = 0;
+  int height = 0;
+  int bytes_per_pixel = 0;
+  std::vector<std::string> rows;  // top down
+};
+
+// Nil for what is not a BMP of 24 or 32 bits a pixel without compression (or with bit fields).
+std::optional<BmpRows> ReadBmpRows(const std::string &file_bytes);
+
+// The Compression tag of the first page of a TIFF file; nil when there is none to read.
+std::optional<int> TiffCompression(const std::string &file_bytes);
+
+// The largest difference between corresponding bytes of two rows of the same length.
+int LargestByteDifference(const std::string &a, const std::string &b);
+
+}  // namespace tooltest

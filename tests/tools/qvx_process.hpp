@@ -1,0 +1,28 @@
+// Running the built qvx as a person would: arguments without a shell, standard input from a
+// file, standard output and error captured whole, the bundles from this build (or another
+// folder). One capture file per run, since CTest runs tests of this program in parallel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct QvxRun {
+  int status = -1;  // the exit status; -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct QvxInput {
+  std::string stdin_path = "/dev/null";
+  std::string bundle_dir = QVX_BUNDLES;
+  bool stderr_on_terminal = false;  // standard error on a pseudo-terminal
+};
+
+QvxRun RunQvx(const std::vector<std::string> &args, const QvxInput &input = {});
+
+// The lines of a text; a last line without a newline counts too.
+std::vector<std::string> Lines(const std::string &text);
+
+}  // namespace tooltest

@@ -1,0 +1,42 @@
+// qvx convert IN OUT [options], qvx convert IN... --out-dir DIR [options]: images re-encoded,
+// scaled, faded or flipped through the plug-in's rows.
+#include <unistd.h>
+
+#include "atomic_output.hpp"
+#include "batch_runner.hpp"
+#include "bundle_loading.hpp"
+#include "commands.hpp"
+#include "conversion.hpp"
+#include "convert_options.hpp"
+
+namespace qvx {
+namespace {
+
+int processor_count() {
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n < 1 ? 1 : static_cast<int>(n);
+}
+
+Status convert_one(const ConversionJob &job, const ConversionSettings &settings) {
+  if (std::string problem = load_family_bundles(); !problem.empty()) return fail(problem);
+  std::string failure = convert_file(job, settings);
+  return failure.empty() ? kSuccess : fail(failure);
+}
+
+}  // namespace
+
+Status run_convert(const std::vector<std::string> &args) {
+  Outcome<ConvertOptions> options = parse_convert_options(args);
+  if (!options) return usage_error(options.error());
+  Outcome<std::vector<ConversionJob>> jobs = plan_conversions(*options);
+  if (!jobs) return usage_error(jobs.error());
+  // A folder that cannot take the output is found before any image is worked on.
+  std::string problem = options->out_dir.empty() ? check_output_folder(options->output)
+                                                 : check_folder(options->out_dir);
+  if (!problem.empty()) return fail(problem);
+  ConversionSettings settings = conversion_settings(*options);
+  if (options->out_dir.empty()) return convert_one(jobs->front(), settings);
+  return run_batch(*jobs, settings, options->jobs > 0 ? options->jobs : processor_count());
+}
+
+}  // namespace qvx

@@ -1,0 +1,197 @@
+#include "convert_options.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "paths.hpp"
+
+namespace qvx {
+namespace {
+
+using Problem = std::string;  // a usage error's message; empty when the value was taken
+
+std::optional<double> number_from(std::string_view text) {
+  double value = 0;
+  const char *end = text.data() + text.size();
+  std::from_chars_result parsed = std::from_chars(text.data(), end, value);
+  if (parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+Problem fraction_into(std::optional<double> &out, std::string_view option, std::string_view text) {
+  std::optional<double> value = number_from(text);
+  if (!value || *value < 0 || *value > 1) {
+    return std::string(option) + " takes a number from 0 to 1, not '" + std::string(text) + "'";
+  }
+  out = value;
+  return "";
+}
+
+Problem parse_size(ConvertOptions &o, std::string_view text) {
+  std::size_t x = text.find_first_of("xX");
+  std::optional<double> width, height;
+  if (x != std::string_view::npos) {
+    width = number_from(text.substr(0, x));
+    height = number_from(text.substr(x + 1));
+  }
+  if (!width || !height || *width <= 0 || *height <= 0) {
+    return "--size takes WIDTHxHEIGHT in points, both above 0, not '" + std::string(text) + "'";
+  }
+  o.transform.size = ScaleRequest{*width, *height};
+  return "";
+}
+
+struct TiffCompressionName {
+  const char *name;
+  int32_t code;
+};
+
+constexpr std::array<TiffCompressionName, 6> kTiffCompressions{
+    {{"none", 1}, {"lzw", 5}, {"packbits", 32773}, {"jpeg", 6}, {"fax3", 3}, {"fax4", 4}}};
+
+Problem parse_tiff_compression(ConvertOptions &o, std::string_view text) {
+  for (const TiffCompressionName &row : kTiffCompressions) {
+    if (ascii_lower(text) == row.name) {
+      o.tiff_compression = row.code;
+      return "";
+    }
+  }
+  return "--tiff-compression takes none, lzw, packbits, jpeg, fax3 or fax4, not '" +
+         std::string(text) + "'";
+}
+
+Problem parse_format(ConvertOptions &o, std::string_view text) {
+  std::string_view extension = text.starts_with('.') ? text.substr(1) : text;
+  if (!format_from_extension(extension)) {
+    return "--format takes png, jpg, jpeg, tif, tiff, gif or bmp, not '" + std::string(text) + "'";
+  }
+  o.extension = ascii_lower(extension);
+  return "";
+}
+
+Problem parse_jobs(ConvertOptions &o, std::string_view text) {
+  int jobs = 0;
+  const char *end = text.data() + text.size();
+  std::from_chars_result parsed = std::from_chars(text.data(), end, jobs);
+  if (parsed.ec != std::errc() || parsed.ptr != end || jobs < 1 || jobs > 1024) {
+    return "-j takes a number of worker processes from 1 to 1024, not '" + std::string(text) + "'";
+  }
+  o.jobs = jobs;
+  return "";
+}
+
+struct OptionRow {
+  const char *name;
+  bool takes_value;
+  Problem (*take)(ConvertOptions &o, std::string_view value);
+};
+
+const std::array<OptionRow, 10> kOptions{{
+    {"--size", true, parse_size},
+    {"--exact", false,
+     [](ConvertOptions &o, std::string_view) -> Problem {
+       o.transform.exact = true;
+       return "";
+     }},
+    {"--fade", true,
+     [](ConvertOptions &o, std::string_view v) {
+       return fraction_into(o.transform.fade, "--fade", v);
+     }},
+    {"--flip", false,
+     [](ConvertOptions &o, std::string_view) -> Problem {
+       o.transform.flip = true;
+       return "";
+     }},
+    {"--quality", true,
+     [](ConvertOptions &o, std::string_view v) {
+       return fraction_into(o.quality, "--quality", v);
+     }},
+    {"--tiff-compression", true, parse_tiff_compression},
+    {"--format", true, parse_format},
+    {"--out-dir", true,
+     [](ConvertOptions &o, std::string_view v) -> Problem {
+       if (v.empty()) return "--out-dir takes a folder";
+       o.out_dir = std::string(v);
+       return "";
+     }},
+    {"-j", true, parse_jobs},
+    {"--jobs", true, parse_jobs},
+}};
+
+const OptionRow *option_named(std::string_view name) {
+  for (const OptionRow &row : kOptions) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
+// Takes the option at args[i] and its value, given as "--name=value", "-jN" or as the next
+// argument; leaves i at the last argument used.
+Problem take_option(ConvertOptions &o, const std::vector<std::string> &args, std::size_t &i) {
+  std::string_view arg = args[i], name = arg, value;
+  bool joined = false;
+  if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+    name = arg.substr(0, eq);
+    value = arg.substr(eq + 1);
+    joined = true;
+  } else if (arg.starts_with("-j") && arg.size() > 2) {
+    name = "-j";
+    value = arg.substr(2);
+    joined = true;
+  }
+  const OptionRow *row = option_named(name);
+  if (row == nullptr) return "unknown option '" + std::string(arg) + "' for convert";
+  if (!row->takes_value) return joined ? std::string(name) + " takes no value" : row->take(o, "");
+  if (!joined) {
+    if (i + 1 >= args.size()) return std::string(name) + " needs a value";
+    value = args[++i];
+  }
+  return row->take(o, value);
+}
+
+Problem assign_arguments(ConvertOptions &o, std::vector<std::string> arguments) {
+  if (!o.out_dir.empty()) {
+    if (arguments.empty()) return "convert --out-dir needs at least one input";
+    for (const std::string &input : arguments) {
+      if (input == "-") return "standard input (-) cannot be converted into an --out-dir";
+    }
+    o.inputs = std::move(arguments);
+    return "";
+  }
+  if (arguments.size() < 2) return "convert needs an input and an output (or --out-dir DIR)";
+  if (arguments.size() > 2) return "convert takes one input and one output; use --out-dir DIR";
+  o.inputs = {arguments[0]};
+  o.output = arguments[1];
+  return "";
+}
+
+Problem check_combinations(const ConvertOptions &o) {
+  if (o.transform.exact && !o.transform.size) return "--exact needs --size";
+  if (o.jobs != 0 && o.out_dir.empty()) return "-j applies to batches with --out-dir";
+  return "";
+}
+
+}  // namespace
+
+Outcome<ConvertOptions> parse_convert_options(const std::vector<std::string> &args) {
+  ConvertOptions options;
+  std::vector<std::string> arguments;
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string &arg = args[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      arguments.push_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (Problem problem = take_option(options, args, i); !problem.empty()) {
+      return Outcome<ConvertOptions>::fail(problem);
+    }
+  }
+  Problem problem = assign_arguments(options, std::move(arguments));
+  if (problem.empty()) problem = check_combinations(options);
+  if (!problem.empty()) return Outcome<ConvertOptions>::fail(problem);
+  return Outcome<ConvertOptions>::ok(std::move(options));
+}
+
+}  // namespace qvx

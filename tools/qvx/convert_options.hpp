@@ -1,0 +1,53 @@
+// The command line of "qvx convert": options and arguments as given, then the conversions
+// they ask for, each input with its output path and format. Every mistake found here is a
+// usage error, found before any file is read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image_formats.hpp"
+#include "row_calls.hpp"
+
+namespace qvx {
+
+struct ScaleRequest {
+  double width = 0;
+  double height = 0;
+};
+
+// What is done to each image between loading and encoding.
+struct TransformRequest {
+  std::optional<ScaleRequest> size;  // --size
+  bool exact = false;                // --exact: the requested size, not one that fits it
+  std::optional<double> fade;        // --fade
+  bool flip = false;                 // --flip
+  bool any() const { return size || fade || flip; }
+};
+
+struct ConvertOptions {
+  std::vector<std::string> inputs;
+  std::string output;                    // OUT; empty in a batch
+  std::string out_dir;                   // --out-dir: a batch when not empty
+  std::optional<std::string> extension;  // --format, lowercased, without a dot
+  TransformRequest transform;
+  std::optional<double> quality;            // --quality
+  std::optional<int32_t> tiff_compression;  // --tiff-compression, as the TIFF code
+  int jobs = 0;                             // -j; 0 for one a core
+};
+
+struct ConversionJob {
+  std::string input;
+  std::string output;  // "-" for standard output
+  ImageFormat format;
+};
+
+// The message of the usage error on failure.
+Outcome<ConvertOptions> parse_convert_options(const std::vector<std::string> &args);
+// One job an input; a usage error for outputs whose format cannot be told, options that apply
+// to none of the outputs, and batch outputs that would overwrite one another.
+Outcome<std::vector<ConversionJob>> plan_conversions(const ConvertOptions &options);
+
+}  // namespace qvx

@@ -1,0 +1,56 @@
+#include "image_facts.hpp"
+
+namespace qvx {
+namespace {
+
+// Runs one row call into `out`; false with the reason kept when it failed.
+template <class T>
+bool take(Outcome<T> outcome, T &out, std::string &reason) {
+  if (!outcome) {
+    reason = outcome.error();
+    return false;
+  }
+  out = *outcome;
+  return true;
+}
+
+Outcome<RepresentationFacts> read_representation(const host::Object &rep) {
+  RepresentationFacts facts;
+  host::String space;
+  std::string why;
+  bool ok = take(get_row<int32_t>(rep, "pixelsWide as integer"), facts.pixels_wide, why) &&
+            take(get_row<int32_t>(rep, "pixelsHigh as integer"), facts.pixels_high, why) &&
+            take(get_row<int32_t>(rep, "bitsPerSample as integer"), facts.bits_per_sample, why) &&
+            take(get_row<host::String>(rep, "colorSpaceName as String"), space, why) &&
+            take(get_row<bool>(rep, "hasAlpha as Boolean"), facts.has_alpha, why) &&
+            take(get_row<bool>(rep, "isOpaque as Boolean"), facts.is_opaque, why) &&
+            take(call_row<double>(rep, "width as double"), facts.width, why) &&
+            take(call_row<double>(rep, "height as double"), facts.height, why);
+  if (!ok) return Outcome<RepresentationFacts>::fail(why);
+  facts.color_space_name = space.text();
+  return Outcome<RepresentationFacts>::ok(std::move(facts));
+}
+
+}  // namespace
+
+Outcome<ImageFacts> read_image_facts(const host::Object &image) {
+  ImageFacts facts;
+  host::Array reps;
+  std::string why;
+  bool ok = take(call_row<double>(image, "width as double"), facts.width, why) &&
+            take(call_row<double>(image, "height as double"), facts.height, why) &&
+            take(call_row<int32_t>(image, "RepresentationsCount as Integer"),
+                 facts.representations_count, why) &&
+            take(call_row<host::Array>(image, "representations as NSImageRepQVX()"), reps, why);
+  if (!ok) return Outcome<ImageFacts>::fail(why);
+  for (std::size_t i = 0; i < reps.size(); ++i) {
+    host::Object rep = reps.at(i);
+    if (!rep) continue;
+    Outcome<RepresentationFacts> rep_facts = read_representation(rep);
+    if (!rep_facts) return Outcome<ImageFacts>::fail(rep_facts.error());
+    facts.representations.push_back(*rep_facts);
+  }
+  return Outcome<ImageFacts>::ok(std::move(facts));
+}
+
+}  // namespace qvx

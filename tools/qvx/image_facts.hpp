@@ -1,0 +1,34 @@
+// What "qvx info" reports of a loaded image, read through the rows of NSImageQVX and
+// NSImageRepQVX: the point size, the representations and each one's attributes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/handles.hpp"
+#include "row_calls.hpp"
+
+namespace qvx {
+
+struct RepresentationFacts {
+  int32_t pixels_wide = 0;
+  int32_t pixels_high = 0;
+  int32_t bits_per_sample = 0;
+  std::string color_space_name;
+  bool has_alpha = false;
+  bool is_opaque = false;
+  double width = 0;  // points
+  double height = 0;
+};
+
+struct ImageFacts {
+  double width = 0;  // points
+  double height = 0;
+  int32_t representations_count = 0;
+  std::vector<RepresentationFacts> representations;
+};
+
+Outcome<ImageFacts> read_image_facts(const host::Object &image);
+
+}  // namespace qvx

@@ -1,0 +1,15 @@
+#include "image_loading.hpp"
+
+namespace qvx {
+
+Outcome<host::Object> load_image(std::string_view bytes) {
+  host::Object image = host::Host::instance().make("NSImageQVX");
+  if (!image) return Outcome<host::Object>::fail("the host could not make an NSImageQVX object");
+  host::String data = host::String::bytes(bytes.data(), bytes.size());
+  Outcome<bool> loaded = call_row<bool>(image, "initWithData(data as string) as boolean", data);
+  if (!loaded) return Outcome<host::Object>::fail(loaded.error());
+  if (!*loaded) return Outcome<host::Object>::fail("not an image");
+  return Outcome<host::Object>::ok(image);
+}
+
+}  // namespace qvx

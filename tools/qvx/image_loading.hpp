@@ -1,0 +1,16 @@
+// Loading an image into a new NSImageQVX object the way a host program does: the bytes of an
+// image file handed to "initWithData(data as string) as boolean".
+#pragma once
+
+#include <string_view>
+
+#include "host/handles.hpp"
+#include "row_calls.hpp"
+
+namespace qvx {
+
+// The object holding the decoded image; "not an image" when the plug-in answers false, the
+// exception's Message when it raises one.
+Outcome<host::Object> load_image(std::string_view bytes);
+
+}  // namespace qvx

@@ -1,0 +1,83 @@
+// qvx info [--json] FILE...: what the plug-in reports of each image, one line per file or a
+// JSON array.
+#include <iostream>
+
+#include "bundle_loading.hpp"
+#include "commands.hpp"
+#include "image_facts.hpp"
+#include "image_loading.hpp"
+#include "image_scope.hpp"
+#include "info_fields.hpp"
+#include "input_bytes.hpp"
+
+namespace qvx {
+namespace {
+
+struct InfoArguments {
+  bool json = false;
+  std::vector<std::string> files;
+};
+
+Outcome<InfoArguments> parse_info_arguments(const std::vector<std::string> &args) {
+  InfoArguments parsed;
+  bool options_done = false;
+  for (const std::string &arg : args) {
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && arg == "--json") {
+      parsed.json = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      return Outcome<InfoArguments>::fail("unknown option '" + arg + "' for info");
+    } else {
+      parsed.files.push_back(arg);
+    }
+  }
+  if (parsed.files.empty()) return Outcome<InfoArguments>::fail("info needs at least one file");
+  return Outcome<InfoArguments>::ok(std::move(parsed));
+}
+
+// The report of one file; the reason it has none in `reason`.
+std::vector<InfoField> describe_file(const std::string &file, std::string &reason) {
+  std::vector<InfoField> fields;
+  reason = run_in_image_scope([&]() -> std::string {
+    Outcome<std::string> bytes = read_input(file);
+    if (!bytes) return bytes.error();
+    Outcome<host::Object> image = load_image(*bytes);
+    if (!image) return image.error();
+    Outcome<ImageFacts> facts = read_image_facts(*image);
+    if (!facts) return facts.error();
+    fields = info_fields(format_from_signature(*bytes), *facts);
+    return "";
+  });
+  return fields;
+}
+
+}  // namespace
+
+Status run_info(const std::vector<std::string> &args) {
+  Outcome<InfoArguments> parsed = parse_info_arguments(args);
+  if (!parsed) return usage_error(parsed.error());
+  if (std::string problem = load_family_bundles(); !problem.empty()) return fail(problem);
+  bool failed = false;
+  JsonValue::Array reports;
+  for (const std::string &file : parsed->files) {
+    std::string reason;
+    std::vector<InfoField> fields = describe_file(file, reason);
+    if (!reason.empty()) {
+      failed = true;
+      fail(input_name(file) + ": " + reason);
+    } else if (parsed->json) {
+      reports.push_back(info_object(file, fields));
+    } else {
+      std::cout << info_line(file, fields) << std::endl;
+    }
+  }
+  if (parsed->json) {
+    write_json(std::cout, reports);
+    std::cout << "\n";
+  }
+  if (!std::cout.flush()) return fail("cannot write the report");
+  return failed ? kFailure : kSuccess;
+}
+
+}  // namespace qvx

@@ -1,0 +1,100 @@
+#include "info_fields.hpp"
+
+namespace qvx {
+namespace {
+
+std::string counted(int32_t n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string size_text(const std::string &width, const std::string &height, const char *unit) {
+  return width + "x" + height + " " + unit;
+}
+
+JsonValue size_object(double width, double height) {
+  return JsonValue::Object{{"width", width}, {"height", height}};
+}
+
+JsonValue representation_object(const RepresentationFacts &rep) {
+  return JsonValue::Object{{"pixelsWide", rep.pixels_wide},
+                           {"pixelsHigh", rep.pixels_high},
+                           {"bitsPerSample", rep.bits_per_sample},
+                           {"colorSpaceName", rep.color_space_name},
+                           {"hasAlpha", rep.has_alpha},
+                           {"isOpaque", rep.is_opaque},
+                           {"size", size_object(rep.width, rep.height)}};
+}
+
+void add_format(std::vector<InfoField> &fields, std::optional<ImageFormat> format) {
+  if (format) {
+    fields.push_back({"format", format_name(*format), format_name(*format)});
+  } else {
+    fields.push_back({"format", {}, "unknown format"});
+  }
+}
+
+// The first representation's attributes stand for the image's; null without any.
+void add_pixel_size(std::vector<InfoField> &fields, const RepresentationFacts *first) {
+  if (first == nullptr) {
+    fields.push_back({"pixelsWide", {}, ""});
+    fields.push_back({"pixelsHigh", {}, ""});
+    return;
+  }
+  fields.push_back({"pixelsWide", first->pixels_wide, ""});
+  fields.push_back({"pixelsHigh", first->pixels_high,
+                    size_text(std::to_string(first->pixels_wide),
+                              std::to_string(first->pixels_high), "pixels")});
+}
+
+void add_sample_format(std::vector<InfoField> &fields, const RepresentationFacts *first) {
+  if (first == nullptr) {
+    for (const char *key : {"hasAlpha", "colorSpaceName", "bitsPerSample"}) {
+      fields.push_back({key, {}, ""});
+    }
+    return;
+  }
+  fields.push_back({"hasAlpha", first->has_alpha, first->has_alpha ? "alpha" : "no alpha"});
+  fields.push_back({"colorSpaceName", first->color_space_name, first->color_space_name});
+  fields.push_back({"bitsPerSample", first->bits_per_sample,
+                    counted(first->bits_per_sample, "bit per sample", "bits per sample")});
+}
+
+}  // namespace
+
+std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const ImageFacts &facts) {
+  const RepresentationFacts *first =
+      facts.representations.empty() ? nullptr : &facts.representations.front();
+  std::vector<InfoField> fields;
+  add_format(fields, format);
+  add_pixel_size(fields, first);
+  fields.push_back({"size", size_object(facts.width, facts.height),
+                    size_text(number_text(facts.width), number_text(facts.height), "points")});
+  fields.push_back({"representationsCount", facts.representations_count,
+                    counted(facts.representations_count, "representation", "representations")});
+  add_sample_format(fields, first);
+  JsonValue::Array reps;
+  for (const RepresentationFacts &rep : facts.representations) {
+    reps.push_back(representation_object(rep));
+  }
+  fields.push_back({"representations", std::move(reps), ""});
+  return fields;
+}
+
+std::string info_line(const std::string &file, const std::vector<InfoField> &fields) {
+  std::string line = file + ":";
+  const char *separator = " ";
+  for (const InfoField &field : fields) {
+    if (field.text.empty()) continue;
+    line += separator + field.text;
+    separator = ", ";
+  }
+  return line;
+}
+
+JsonValue info_object(const std::string &file, const std::vector<InfoField> &fields) {
+  JsonValue::Object object{{"file", file}};
+  for (const InfoField &field : fields) object.push_back({field.key, field.value});
+  return object;
+}
+
+}  // namespace qvx
