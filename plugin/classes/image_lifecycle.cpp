@@ -46,7 +46,10 @@ void ImageDestructor(REALobject self) {
   HeldObject(self) = nullptr;
 }
 
+// Made for a new, empty object. Run on one that already holds an image, it lets that image go
+// first, as the initialisers do, instead of leaking it.
 void ImageConstructor(REALobject self) {
+  if (HeldObject(self) != nullptr) ImageDestructor(self);
   PooledGuardedCall(
       [&] { HeldObject(self) = objc::send<id>(AllocImage(), objc::sel<"init">()); });
 }

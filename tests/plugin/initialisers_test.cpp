@@ -147,6 +147,15 @@ TEST_F(Initialisers, TheEmptyConstructorHoldsAnUnregisteredImage) {
   EXPECT_NE(other.get(), object.get()) << "the constructor enters nothing in the registry";
 }
 
+TEST_F(Initialisers, TheEmptyConstructorOnAnObjectHoldingAnImageLetsItGo) {
+  host::Object object = host().make_with("NSImageQVX", "Constructor(data as string)",
+                                         CorpusBytes("png/basn2c08.png"));
+  std::size_t images = Images();
+  host().construct(object, "Constructor");
+  EXPECT_EQ(Images(), images) << "the old image went, a new empty one came";
+  EXPECT_NE(Held(object), nullptr);
+}
+
 TEST_F(Initialisers, NamedImagesAreFoundAgainThroughTheRegistry) {
   const char *named = "imageNamed(name as string) as NSImageQVX";
   host::Object object = host().make("NSImageQVX");
