@@ -139,6 +139,17 @@ TEST(ToolInfo, SeveralFilesInOrderWithTheBadOnesOnStandardError) {
   EXPECT_EQ(reports[1]["file"], files[2]);
 }
 
+// Names are JSON strings whatever they hold.
+TEST(ToolInfo, JsonKeepsAnyFileName) {
+  SKIP_IF_BLOCKED(InfoBlocked());
+  ScratchFolder folder;
+  std::string name = folder / "quote\" back\\slash\ttab \xc3\xa9.png";
+  WriteFile(name, ReadFile(Corpus(kProbeImage)));
+  QvxRun run = RunQvx({"info", "--json", name});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(json::parse(run.out)[0]["file"], name);
+}
+
 TEST(ToolInfo, StandardInput) {
   SKIP_IF_BLOCKED(InfoBlocked());
   QvxInput input;

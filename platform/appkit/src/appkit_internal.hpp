@@ -17,6 +17,7 @@ void RegisterImageURLLoading();
 void RegisterImageIcons();
 void RegisterImageNames();
 void RegisterPasteboardClass();
+void RegisterDrawing();
 
 // Appends a representation class to the registry that NSImageRep's class methods ask.
 void RegisterBuiltInRepClass(Class cls);

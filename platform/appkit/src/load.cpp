@@ -15,6 +15,7 @@ __attribute__((constructor)) void RegisterAppKit() {
   appkit::RegisterImageIcons();
   appkit::RegisterImageNames();
   appkit::RegisterPasteboardClass();
+  appkit::RegisterDrawing();
 }
 
 }  // namespace

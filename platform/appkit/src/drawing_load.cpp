@@ -1,0 +1,14 @@
+// The drawing and encoding classes and methods, registered after the image classes.
+#include "appkit_internal.hpp"
+#include "drawing_internal.hpp"
+
+namespace appkit {
+
+void RegisterDrawing() {
+  RegisterColorClass();
+  RegisterGraphicsContextClass();
+  RegisterGraphicsState();
+  RegisterGraphicsPort();
+}
+
+}  // namespace appkit
