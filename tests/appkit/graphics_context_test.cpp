@@ -29,14 +29,7 @@ id Current() { return objc::send<id>(ContextClass(), objc::sel<"currentContext">
 void SetCurrent(id context) {
   objc::send<void>(ContextClass(), objc::sel<"setCurrentContext:">(), context);
 }
-void SaveState() { objc::send<void>(ContextClass(), objc::sel<"saveGraphicsState">()); }
 void RestoreState() { objc::send<void>(ContextClass(), objc::sel<"restoreGraphicsState">()); }
-unsigned InterpolationOf(id context) {
-  return objc::send<unsigned>(context, objc::sel<"imageInterpolation">());
-}
-void SetInterpolation(id context, unsigned value) {
-  objc::send<void>(context, objc::sel<"setImageInterpolation:">(), value);
-}
 
 // The name of the NSException the call raised, or "" when it raised none.
 template <class F>
@@ -61,6 +54,14 @@ TEST_F(GraphicsContextTest, RestoringMoreThanWasSavedRaises) {
 }
 
 #if QVX_APPKIT_COREGRAPHICS
+
+void SaveState() { objc::send<void>(ContextClass(), objc::sel<"saveGraphicsState">()); }
+unsigned InterpolationOf(id context) {
+  return objc::send<unsigned>(context, objc::sel<"imageInterpolation">());
+}
+void SetInterpolation(id context, unsigned value) {
+  objc::send<void>(context, objc::sel<"setImageInterpolation:">(), value);
+}
 
 id ContextOver(void *port, BOOL flipped) {
   return objc::send<id>(ContextClass(), objc::sel<"graphicsContextWithGraphicsPort:flipped:">(),
