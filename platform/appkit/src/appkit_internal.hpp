@@ -12,6 +12,7 @@ void RegisterImageRepClassMethods();
 void RegisterBitmapRepClass();
 void RegisterBitmapDecoding();
 void RegisterImageClass();
+void RegisterImageAttributes();
 void RegisterImageLoading();
 void RegisterImageURLLoading();
 void RegisterImageIcons();

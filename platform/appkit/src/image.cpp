@@ -41,6 +41,7 @@ id ImageInit(id self, SEL) { return InitWithSize(self, nullptr, NSZeroSize); }
 
 void ImageDealloc(id self, SEL) {
   appkit::ForgetImageName(self);
+  appkit::ReleaseImageAttributes(self);
   appkit::ImageIvars &i = image_slot.Of(self);
   objc_release(i.representations);
   objc_release(i.name);

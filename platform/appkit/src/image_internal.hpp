@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Foundation/Foundation.h"
+#include "image_attributes.hpp"
 #include "objc/retained.hpp"
 
 namespace appkit {
@@ -17,6 +18,7 @@ struct ImageIvars {
   bool size_set;       // an explicit, non-zero size; otherwise the first representation's
   id representations;  // retained NSMutableArray, nil until the first is added
   id name;             // retained NSString, or nil
+  ImageAttributes attributes;
 };
 
 ImageIvars &IvarsOf(id image);

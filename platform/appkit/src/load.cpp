@@ -10,6 +10,7 @@ __attribute__((constructor)) void RegisterAppKit() {
   appkit::RegisterBitmapRepClass();
   appkit::RegisterBitmapDecoding();
   appkit::RegisterImageClass();
+  appkit::RegisterImageAttributes();
   appkit::RegisterImageLoading();
   appkit::RegisterImageURLLoading();
   appkit::RegisterImageIcons();

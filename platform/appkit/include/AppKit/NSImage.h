@@ -27,6 +27,21 @@
  *                                        ignored; a non-representation raises
  *   -removeRepresentation:   "v12@0:4@8"
  *   -isValid                 "c8@0:4"
+ *   -cacheMode -setCacheMode:          "I8@0:4"  "v12@0:4I8"   kept as given, any value
+ *   -backgroundColor -setBackgroundColor:  "@8@0:4"  "v12@0:4@8"  the colour set (retained),
+ *                                        +[NSColor clearColor] until set or after nil; an
+ *                                        object that is no NSColor raises
+ *   -isTemplate -setTemplate:  -isFlipped -setFlipped:  -isCachedSeparately
+ *    -setCachedSeparately:  -isDataRetained -setDataRetained:  -scalesWhenResized
+ *    -setScalesWhenResized:  -cacheDepthMatchesImageDepth -setCacheDepthMatchesImageDepth:
+ *    -usesEPSOnResolutionMismatch -setUsesEPSOnResolutionMismatch:   "c8@0:4"  "v12@0:4c8"
+ *                                        NO until set
+ *   -prefersColorMatch -setPrefersColorMatch:  -matchesOnMultipleResolution
+ *    -setMatchesOnMultipleResolution:  "c8@0:4"  "v12@0:4c8"     YES until set
+ *   -recache                 "v8@0:4"    drops the NSCachedImageRep representations when the
+ *                                        image has another representation with pixels to draw
+ *                                        from; a cache that is all the image holds stays
+ *   -cancelIncrementalLoad   "v8@0:4"    no effect: images are loaded whole when made
  *
  * Size: an image made with -init, or given a zero size, takes its size from its first
  * representation (pixels × 72 / dpi for decoded pages); a non-zero size is kept as given.
@@ -46,6 +61,14 @@ extern "C" {
 #endif
 
 typedef struct objc_object NSImage;
+
+typedef NSUInteger NSImageCacheMode;
+enum {
+  NSImageCacheDefault = 0,
+  NSImageCacheAlways = 1,
+  NSImageCacheBySize = 2,
+  NSImageCacheNever = 3,
+};
 
 extern NSString *const NSImageNameCaution;         /* "NSCaution" */
 extern NSString *const NSImageNameApplicationIcon; /* "NSApplicationIcon" */
