@@ -11,7 +11,7 @@ namespace qvxtest {
 
 std::string BundleDir() {
   const char *build = std::getenv("QVX_BUILD_DIR");
-  return std::string(build != nullptr ? build : "build") + "/lib";
+  return std::string(build != nullptr ? build : QVX_DEFAULT_BUILD_DIR) + "/lib";
 }
 
 void LoadBundleOnce(const std::string &file_name) {

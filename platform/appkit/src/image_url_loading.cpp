@@ -15,12 +15,22 @@
 
 namespace {
 
+// The UTF-8 text of a CF string; empty for nil. CFStringGetCStringPtr may answer nil for any
+// string, so the text is always copied out.
+std::string TextOf(CFStringRef string) {
+  if (string == nullptr) return {};
+  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string),
+                                                   kCFStringEncodingUTF8) + 1;
+  std::string out(static_cast<std::size_t>(size), '\0');
+  if (!CFStringGetCString(string, out.data(), size, kCFStringEncodingUTF8)) return {};
+  out.resize(std::char_traits<char>::length(out.c_str()));
+  return out;
+}
+
 // The text of a CF string we own, released here; empty for nil.
 std::string TakeText(CFStringRef string) {
-  if (string == nullptr) return {};
-  const char *text = CFStringGetCStringPtr(string, kCFStringEncodingUTF8);
-  std::string out = text != nullptr ? text : "";
-  CFRelease(string);
+  std::string out = TextOf(string);
+  if (string != nullptr) CFRelease(string);
   return out;
 }
 
@@ -42,8 +52,7 @@ bool ReadFileURL(CFURLRef url, std::vector<std::uint8_t> &out) {
 bool FetchHttpURL(CFURLRef url, std::vector<std::uint8_t> &out) {
   CFURLRef absolute = CFURLCopyAbsoluteURL(url);
   if (absolute == nullptr) return false;
-  const char *text = CFStringGetCStringPtr(CFURLGetString(absolute), kCFStringEncodingUTF8);
-  std::string address = text != nullptr ? text : "";
+  std::string address = TextOf(CFURLGetString(absolute));
   CFRelease(absolute);
   return !address.empty() && appkit::FetchHttpBytes(address, out);
 }
