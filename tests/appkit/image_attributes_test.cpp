@@ -3,8 +3,10 @@
 // setters of NSImageRep on a decoded representation.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "AppKit/ImageDrawing.h"
 #include "AppKit/RepresentationPixels.hpp"
 #include "appkit_test_support.hpp"
 #include "objc/exception.hpp"
@@ -189,6 +191,60 @@ TEST_F(ImageAttributesTest, RecacheAndCancelIncrementalLoadLeaveALoadedImageAsIt
     EXPECT_EQ(objc::send<BOOL>(image, objc::sel<"isValid">()), YES);
   }
   objc_release(image);
+}
+
+// The kinds of the image's representations, in order: "cache" (lockFocus's NSCachedImageRep),
+// "bitmap" (an NSBitmapImageRep, decoded or drawn into) or "other".
+std::vector<std::string> RepKinds(id image) {
+  std::vector<std::string> out;
+  for (id rep : appkit_test::RepresentationsOf(image)) {
+    out.push_back(objc::is_kind_of(rep, objc::cls<"NSCachedImageRep">())   ? "cache"
+                  : objc::is_kind_of(rep, objc::cls<"NSBitmapImageRep">()) ? "bitmap"
+                                                                           : "other");
+  }
+  return out;
+}
+
+TEST_F(ImageAttributesTest, RecacheDropsLockFocusCachesThatAnotherRepresentationCanReplace) {
+  using Classes = std::vector<std::string>;
+  const std::string bitmap = "bitmap", cache = "cache";
+  struct Case {
+    const char *what;
+    bool decoded;
+    appkit::FocusStore store;
+    Classes drawn, recached;
+  } cases[] = {
+      {"a decoded image's cache",
+       true,
+       appkit::FocusStore::CachedRepresentation,
+       {bitmap, cache},
+       {bitmap}},
+      {"a cache that is all the image holds",
+       false,
+       appkit::FocusStore::CachedRepresentation,
+       {cache},
+       {cache}},
+      {"a bitmap drawn into is no cache",
+       true,
+       appkit::FocusStore::BitmapRepresentation,
+       {bitmap, bitmap},
+       {bitmap, bitmap}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    appkit::SetFocusStore(c.store);
+    id image = c.decoded
+                   ? NewDecodedImage(4, 4)
+                   : objc::send<id>(objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">()),
+                                    objc::sel<"initWithSize:">(), NSMakeSize(4, 4));
+    objc::send<void>(image, objc::sel<"lockFocus">());
+    objc::send<void>(image, objc::sel<"unlockFocus">());
+    EXPECT_EQ(RepKinds(image), c.drawn);
+    objc::send<void>(image, objc::sel<"recache">());
+    EXPECT_EQ(RepKinds(image), c.recached);
+    objc_release(image);
+  }
+  appkit::SetFocusStore(appkit::FocusStore::CachedRepresentation);
 }
 
 TEST_F(ImageAttributesTest, SetSizeChangesThePointsNotThePixels) {

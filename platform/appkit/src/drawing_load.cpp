@@ -9,6 +9,12 @@ void RegisterDrawing() {
   RegisterGraphicsContextClass();
   RegisterGraphicsState();
   RegisterGraphicsPort();
+  RegisterCachedImageRepClass();
+  RegisterImageCopying();
+  RegisterImageFocus();
+  RegisterImageDrawing();
+  RegisterImageTiff();
+  RegisterBitmapEncoding();
 }
 
 }  // namespace appkit

@@ -1,0 +1,81 @@
+// The pixels a drawing of an image reads: the representation that suits the destination's size
+// best (the lockFocus cache first, as Cocoa draws from its cache), as a 32-bit surface.
+#include <vector>
+
+#include "AppKit/RepresentationPixels.hpp"
+#include "image_drawing_internal.hpp"
+#include "image_internal.hpp"
+#include "objc/send.hpp"
+
+namespace {
+
+std::vector<id> RepresentationList(id image) {
+  id list = appkit::IvarsOf(image).representations;
+  std::vector<id> reps;
+  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
+    reps.push_back(objc::send<id>(list, objc::sel<"objectAtIndex:">(), k));
+  }
+  return reps;
+}
+
+// The bitmap representation to draw at that pixel size: the smallest that is at least as large
+// in both directions, else the largest; nil when none gives pixels.
+id BestBitmapRep(const std::vector<id> &reps, double pixel_width, double pixel_height) {
+  id best_large = nullptr, largest = nullptr;
+  double best_large_area = 0, largest_area = -1;
+  for (id rep : reps) {
+    if (!appkit::RepresentationHasPixels(rep)) continue;
+    double w = objc::send<int>(rep, objc::sel<"pixelsWide">());
+    double h = objc::send<int>(rep, objc::sel<"pixelsHigh">());
+    if (w * h > largest_area) largest = rep, largest_area = w * h;
+    if (w >= pixel_width && h >= pixel_height &&
+        (best_large == nullptr || w * h < best_large_area)) {
+      best_large = rep, best_large_area = w * h;
+    }
+  }
+  return best_large != nullptr ? best_large : largest;
+}
+
+bool CacheSource(id rep, appkit::ImageSource &out) {
+  if (!appkit::CachedSurface(rep, out.pixels)) return false;
+  NSSize points = objc::send<NSSize>(rep, objc::sel<"size">());
+  out.content_width = points.width;
+  out.content_height = points.height;
+  return true;
+}
+
+bool BitmapSource(id rep, appkit::ImageSource &out) {
+  imaging::Bitmap bitmap;
+  if (!appkit::RepresentationPixels(rep, bitmap) ||
+      !imaging::surface_from_bitmap(bitmap, imaging::PixelOrder::Native, out.pixels)) {
+    return false;
+  }
+  out.content_width = bitmap.width;
+  out.content_height = bitmap.height;
+  return true;
+}
+
+}  // namespace
+
+namespace appkit {
+
+bool ImageSourceFor(id image, double pixel_width, double pixel_height, ImageSource &out) {
+  std::vector<id> reps = RepresentationList(image);
+  for (id rep : reps) {
+    if (CacheSource(rep, out)) return true;
+  }
+  id best = BestBitmapRep(reps, pixel_width, pixel_height);
+  return best != nullptr && BitmapSource(best, out);
+}
+
+void RenderImageInto(id image, NSSize size, const imaging::Surface &into) {
+  ImageSource source;
+  if (!ImageSourceFor(image, into.width, into.height, source)) return;
+  imaging::DrawParams params;
+  params.destination = {0, 0, size.width, size.height};
+  params.source = {0, 0, source.content_width, source.content_height};
+  params.operation = imaging::composite::Copy;
+  imaging::draw(source.pixels, into, params);
+}
+
+}  // namespace appkit

@@ -1,0 +1,98 @@
+// TIFF data of images and bitmap representations: -[NSImage TIFFRepresentation] with every
+// representation that holds pixels as one page (the lockFocus cache rendered as a premultiplied
+// RGBA page), and -TIFFRepresentationUsingCompression:factor: with AppKit's compression codes.
+#include <vector>
+
+#include "AppKit/RepresentationPixels.hpp"
+#include "CoreFoundation/ClassDefinition.hpp"
+#include "bitmap_rep_internal.hpp"
+#include "drawing_internal.hpp"
+#include "encoding_internal.hpp"
+#include "image_internal.hpp"
+#include "imaging/codecs.hpp"
+#include "objc/send.hpp"
+
+namespace {
+
+// AppKit's codes as the encoder takes them: NSTIFFCompressionNone 1, CCITTFAX3 3, CCITTFAX4 4,
+// LZW 5, JPEG 6 and PackBits 32773; the encoder writes a page uncompressed where a code does
+// not apply to it (CCITT for anything but 1-bit pages, JPEG for pages with alpha or 16 bits).
+// Any other code, Cocoa's NeXT and old JPEG among them, writes no compression.
+int TiffCode(unsigned compression) {
+  switch (compression) {
+    case imaging::kTiffNone:
+    case imaging::kTiffCCITT3:
+    case imaging::kTiffCCITT4:
+    case imaging::kTiffLZW:
+    case imaging::kTiffOldJPEG:
+    case imaging::kTiffPackBits:
+      return int(compression);
+    default:
+      return imaging::kTiffNone;
+  }
+}
+
+// TIFF data of the pages; nil for no pages or when the encoder fails.
+id TiffData(const std::vector<imaging::Bitmap> &pages, unsigned compression, float factor) {
+  if (pages.empty()) return nullptr;
+  imaging::EncodeOptions options;
+  options.tiff_compression = TiffCode(compression);
+  options.quality = factor;
+  std::vector<std::uint8_t> bytes;
+  if (!imaging::encode_tiff(pages, options, bytes)) return nullptr;
+  return appkit::DataWithBytes(bytes);
+}
+
+std::vector<imaging::Bitmap> PagesOf(id image) {
+  std::vector<imaging::Bitmap> pages;
+  id list = appkit::IvarsOf(image).representations;
+  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
+    imaging::Bitmap page;
+    if (appkit::RepresentationPixels(objc::send<id>(list, objc::sel<"objectAtIndex:">(), k),
+                                     page)) {
+      pages.push_back(std::move(page));
+    }
+  }
+  return pages;
+}
+
+id ImageTiffWithCompression(id self, SEL, unsigned compression, float factor) {
+  return TiffData(PagesOf(self), compression, factor);
+}
+
+id ImageTiff(id self, SEL) {
+  return ImageTiffWithCompression(self, nullptr, imaging::kTiffNone, 0);
+}
+
+id RepTiffWithCompression(id self, SEL, unsigned compression, float factor) {
+  imaging::Bitmap page;
+  if (!appkit::RepresentationPixels(self, page)) return nullptr;
+  return TiffData({page}, compression, factor);
+}
+
+id RepTiff(id self, SEL) { return RepTiffWithCompression(self, nullptr, imaging::kTiffNone, 0); }
+
+}  // namespace
+
+namespace appkit {
+
+id DataWithBytes(const std::vector<std::uint8_t> &bytes) {
+  return objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(),
+                        static_cast<const void *>(bytes.data()), unsigned(bytes.size()));
+}
+
+void RegisterImageTiff() {
+  const char *with_compression = "@16@0:4I8f12";
+  cf::AddInstanceMethods(ImageClass(), {
+                                           {"TIFFRepresentation", cf::Imp(ImageTiff), "@8@0:4"},
+                                           {"TIFFRepresentationUsingCompression:factor:",
+                                            cf::Imp(ImageTiffWithCompression), with_compression},
+                                       });
+  cf::AddInstanceMethods(BitmapRepClass(), {
+                                               {"TIFFRepresentation", cf::Imp(RepTiff), "@8@0:4"},
+                                               {"TIFFRepresentationUsingCompression:factor:",
+                                                cf::Imp(RepTiffWithCompression), with_compression},
+                                           });
+}
+
+}  // namespace appkit
