@@ -1,0 +1,185 @@
+// Thin rows over the simple attributes of the image in word 0: one Cocoa message each inside a
+// plain guarded call. A nil image answers the neutral value (sent to nil, or tested first
+// where a size object would otherwise be made or read).
+#include "Foundation/Foundation.h"
+#include "classes/image_rows.h"
+#include "core/conversions.h"
+#include "core/environment.h"
+#include "core/guarded_call.h"
+#include "core/instance.h"
+
+namespace {
+
+template <objc::selector_name Getter>
+RBBoolean BoolRow(REALobject self) {
+  RBBoolean result = 0;
+  GuardedCall([&] { result = objc::send<BOOL>(HeldObject(self), objc::sel<Getter>()) ? 1 : 0; });
+  return result;
+}
+
+template <objc::selector_name Setter>
+void SetBoolRow(REALobject self, RBBoolean value) {
+  GuardedCall([&] {
+    objc::send<void>(HeldObject(self), objc::sel<Setter>(), static_cast<BOOL>(value));
+  });
+}
+
+template <objc::selector_name Action>
+void ActionRow(REALobject self) {
+  GuardedCall([&] { objc::send<void>(HeldObject(self), objc::sel<Action>()); });
+}
+
+// Word 0 of a wrapper argument; nil for a nil argument.
+id HeldOrNil(REALobject wrapper) { return wrapper != nullptr ? HeldObject(wrapper) : nullptr; }
+
+NSSize ImageSize(id image) { return objc::send<NSSize>(image, objc::sel<"size">()); }
+
+}  // namespace
+
+void ImageNSImageClass(REALobject) {}
+
+int32_t ImageCacheMode(REALobject self) {
+  int32_t result = 0;
+  GuardedCall([&] { result = static_cast<int32_t>(objc::send<unsigned>(HeldObject(self), objc::sel<"cacheMode">())); });
+  return result;
+}
+
+void ImageSetCacheMode(REALobject self, int32_t mode) {
+  GuardedCall([&] { objc::send<void>(HeldObject(self), objc::sel<"setCacheMode:">(), static_cast<unsigned>(mode)); });
+}
+
+void ImageCancelIncrementalLoad(REALobject self) { ActionRow<"cancelIncrementalLoad">(self); }
+void ImageRecache(REALobject self) { ActionRow<"recache">(self); }
+RBBoolean ImageIsTemplate(REALobject self) { return BoolRow<"isTemplate">(self); }
+void ImageSetTemplate(REALobject self, RBBoolean value) { SetBoolRow<"setTemplate:">(self, value); }
+
+REALobject ImageSizeObject(REALobject self) {
+  REALobject result = nullptr;
+  GuardedCall([&] {
+    id image = HeldObject(self);
+    if (image == nullptr) return;
+    NSSize size = ImageSize(image);
+    result = NewSizeObject(size.width, size.height);
+  });
+  return result;
+}
+
+void ImageSetSizeObject(REALobject self, REALobject size_object) {
+  GuardedCall([&] {
+    id image = HeldObject(self);
+    if (image == nullptr) return;
+    SizeDoubles size = SizeFromSizeObject(size_object);
+    NSSize narrowed = NSMakeSize(static_cast<float>(size.width), static_cast<float>(size.height));
+    objc::send<void>(image, objc::sel<"setSize:">(), narrowed);
+  });
+}
+
+void ImageAddRepresentation(REALobject self, REALobject rep) {
+  GuardedCall([&] {
+    objc::send<void>(HeldObject(self), objc::sel<"addRepresentation:">(), HeldOrNil(rep));
+  });
+}
+
+void ImageRemoveRepresentation(REALobject self, REALobject rep) {
+  GuardedCall([&] {
+    objc::send<void>(HeldObject(self), objc::sel<"removeRepresentation:">(), HeldOrNil(rep));
+  });
+}
+
+REALobject ImageBackgroundColor(REALobject self) {
+  REALobject result = nullptr;
+  GuardedCall([&] {
+    result = WrapperForColor(objc::send<id>(HeldObject(self), objc::sel<"backgroundColor">()));
+  });
+  return result;
+}
+
+// The value is taken as an NSColorQVX object without a class test, as a colour wrapper's word 0
+// is the colour.
+void ImageSetBackgroundColor(REALobject self, REALobject color) {
+  GuardedCall([&] {
+    objc::send<void>(HeldObject(self), objc::sel<"setBackgroundColor:">(), HeldOrNil(color));
+  });
+}
+
+void ImageSetCacheDepthMatchesImageDepth(REALobject self, RBBoolean value) {
+  SetBoolRow<"setCacheDepthMatchesImageDepth:">(self, value);
+}
+RBBoolean ImageCacheDepthMatchesImageDepth(REALobject self) {
+  return BoolRow<"cacheDepthMatchesImageDepth">(self);
+}
+void ImageSetUsesEPSOnResolutionMismatch(REALobject self, RBBoolean value) {
+  SetBoolRow<"setUsesEPSOnResolutionMismatch:">(self, value);
+}
+RBBoolean ImageUsesEPSOnResolutionMismatch(REALobject self) {
+  return BoolRow<"usesEPSOnResolutionMismatch">(self);
+}
+void ImageSetPrefersColorMatch(REALobject self, RBBoolean value) {
+  SetBoolRow<"setPrefersColorMatch:">(self, value);
+}
+RBBoolean ImagePrefersColorMatch(REALobject self) { return BoolRow<"prefersColorMatch">(self); }
+void ImageSetMatchesOnMultipleResolution(REALobject self, RBBoolean value) {
+  SetBoolRow<"setMatchesOnMultipleResolution:">(self, value);
+}
+RBBoolean ImageMatchesOnMultipleResolution(REALobject self) {
+  return BoolRow<"matchesOnMultipleResolution">(self);
+}
+void ImageSetCachedSeparately(REALobject self, RBBoolean value) {
+  SetBoolRow<"setCachedSeparately:">(self, value);
+}
+RBBoolean ImageIsCachedSeparately(REALobject self) { return BoolRow<"isCachedSeparately">(self); }
+void ImageSetDataRetained(REALobject self, RBBoolean value) {
+  SetBoolRow<"setDataRetained:">(self, value);
+}
+RBBoolean ImageIsDataRetained(REALobject self) { return BoolRow<"isDataRetained">(self); }
+void ImageSetScalesWhenResized(REALobject self, RBBoolean value) {
+  SetBoolRow<"setScalesWhenResized:">(self, value);
+}
+RBBoolean ImageScalesWhenResized(REALobject self) { return BoolRow<"scalesWhenResized">(self); }
+
+RBBoolean ImageSetName(REALobject self, REALstring name) {
+  RBBoolean result = 0;
+  GuardedCall([&] {
+    BOOL taken =
+        objc::send<BOOL>(HeldObject(self), objc::sel<"setName:">(), NSStringFromString(name));
+    result = taken ? 1 : 0;
+  });
+  return result;
+}
+
+REALstring ImageName(REALobject self) {
+  REALstring result = nullptr;
+  GuardedCall([&] { result = StringFromCFString(objc::send<id>(HeldObject(self), objc::sel<"name">())); });
+  return result;
+}
+
+void ImageSetSize(REALobject self, double width, double height) {
+  GuardedCall([&] {
+    id image = HeldObject(self);
+    if (image == nullptr) return;
+    NSSize size = NSMakeSize(static_cast<float>(width), static_cast<float>(height));
+    objc::send<void>(image, objc::sel<"setSize:">(), size);
+  });
+}
+
+void ImageSetFlipped(REALobject self, RBBoolean value) { SetBoolRow<"setFlipped:">(self, value); }
+RBBoolean ImageIsFlipped(REALobject self) { return BoolRow<"isFlipped">(self); }
+RBBoolean ImageIsValid(REALobject self) { return BoolRow<"isValid">(self); }
+
+double ImageHeight(REALobject self) {
+  double result = 0.0;
+  GuardedCall([&] {
+    id image = HeldObject(self);
+    if (image != nullptr) result = ImageSize(image).height;
+  });
+  return result;
+}
+
+double ImageWidth(REALobject self) {
+  double result = 0.0;
+  GuardedCall([&] {
+    id image = HeldObject(self);
+    if (image != nullptr) result = ImageSize(image).width;
+  });
+  return result;
+}

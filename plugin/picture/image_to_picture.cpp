@@ -1,0 +1,117 @@
+// The object's image rendered once into a new 32-bit graphics world, through a Core Graphics
+// bitmap context over the world's own pixels, and handed to the host as a picture, a mask
+// picture, or both.
+#include <cmath>
+
+#include "CoreGraphics/CoreGraphics.h"
+#include "Foundation/Foundation.h"
+#include "classes/image_rows.h"
+#include "core/guarded_call.h"
+#include "core/host_entries.h"
+#include "core/instance.h"
+#include "picture/draw_context.h"
+#include "picture/pixel_buffer.h"
+
+namespace {
+
+constexpr int32_t kCompositeCopy = 1;
+constexpr uint32_t kPremultipliedFirst = 2;
+
+// w or h with the fraction cut off. A size past the 32-bit range (a huge or infinite image)
+// saturates instead of overflowing; QuickDraw then refuses the world.
+int32_t TruncatedCount(double value) {
+  if (value >= 2147483647.0) return 2147483647;
+  return static_cast<int32_t>(std::trunc(value));
+}
+
+// What the method does with the rendered world before it is disposed of.
+using OwnStep = REALpicture (*)(GWorldPtr world, int32_t width, int32_t height);
+
+// Releases what one rendering took, on every path: the bitmap context, the colour space, the
+// pixel lock and the graphics world, in that order.
+struct RenderBuffer {
+  GWorldPtr world = nullptr;
+  PixMapHandle pixmap = nullptr;
+  bool locked = false;
+  CGColorSpaceRef space = nullptr;
+  CGContextRef context = nullptr;
+
+  void ReleaseContext() {
+    if (context != nullptr) CGContextRelease(context);
+    context = nullptr;
+  }
+  void Unlock() {
+    if (locked) UnlockPixels(pixmap);
+    locked = false;
+    if (space != nullptr) CGColorSpaceRelease(space);
+    space = nullptr;
+  }
+  ~RenderBuffer() {
+    ReleaseContext();
+    Unlock();
+    if (world != nullptr) DisposeGWorld(world);
+  }
+};
+
+REALpicture RenderedPicture(REALobject self, OwnStep own_step) {
+  REALpicture result = nullptr;
+  PooledGuardedCall([&] {
+    id image = HeldObject(self);
+    if (image == nullptr) return;
+    if (!objc::send<BOOL>(image, objc::sel<"isValid">())) return;
+    NSSize size = objc::send<NSSize>(image, objc::sel<"size">());
+    double w = size.width;
+    double h = size.height;
+    if (!(w > 0 && h > 0)) return;
+    int32_t width = TruncatedCount(w);
+    int32_t height = TruncatedCount(h);
+    RenderBuffer buffer;
+    Rect bounds = {0, 0, static_cast<short>(height), static_cast<short>(width)};
+    if (NewGWorld(&buffer.world, 32, &bounds, nullptr, nullptr, 0) != 0) {
+      buffer.world = nullptr;
+      return;
+    }
+    buffer.pixmap = GetGWorldPixMap(buffer.world);
+    if (!LockPixels(buffer.pixmap)) return;
+    buffer.locked = true;
+    buffer.space = CGColorSpaceCreateDeviceRGB();
+    long row_bytes = GetPixRowBytes(buffer.pixmap);
+    Ptr base = GetPixBaseAddr(buffer.pixmap);
+    buffer.context = CGBitmapContextCreate(base, static_cast<uint32_t>(width),
+                                           static_cast<uint32_t>(height), 8,
+                                           static_cast<size_t>(row_bytes), buffer.space,
+                                           kPremultipliedFirst);
+    bool drawn = false;
+    if (buffer.context != nullptr) {
+      drawn = DrawImageInContext(image, buffer.context, kCompositeCopy, 0, 0, w, h, 0, 0, w, h,
+                                 1.0);
+      buffer.ReleaseContext();
+    }
+    buffer.Unlock();
+    if (drawn) result = own_step(buffer.world, width, height);
+  });
+  return result;
+}
+
+REALpicture PictureStep(GWorldPtr world, int32_t, int32_t) {
+  return rb::REALBuildPictureFromGWorld(world, false);
+}
+
+REALpicture MaskStep(GWorldPtr world, int32_t, int32_t) { return MaskPictureFromAlpha(world); }
+
+REALpicture PictureWithMaskStep(GWorldPtr world, int32_t width, int32_t height) {
+  REALpicture picture = rb::REALBuildPictureFromGWorld(world, false);
+  if (picture == nullptr) return nullptr;
+  REALpicture mask = MaskPictureFromAlpha(world);
+  AttachMaskToPicture(picture, mask, width, height);
+  if (mask != nullptr) rb::REALUnlockObject(reinterpret_cast<REALobject>(mask));
+  return picture;
+}
+
+}  // namespace
+
+REALpicture ImageCopyPicture(REALobject self) { return RenderedPicture(self, PictureStep); }
+REALpicture ImageCopyMask(REALobject self) { return RenderedPicture(self, MaskStep); }
+REALpicture ImageCopyPictureWithMask(REALobject self) {
+  return RenderedPicture(self, PictureWithMaskStep);
+}

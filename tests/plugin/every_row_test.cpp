@@ -1,0 +1,118 @@
+// Every row of both class records, driven once through the host by its declaration, as a host
+// program would: each parameter gets a plain value of its declared type, assignable rows are
+// read and assigned back. Afterwards nothing the rows made is left alive.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/folder_items.hpp"
+#include "host/pictures.hpp"
+#include "objc/send.hpp"
+#include "plugin_fixture.hpp"
+
+namespace qvxtest {
+namespace {
+
+std::string CorpusFile(const std::string &name) {
+  const char *corpus = std::getenv("QVX_CORPUS");
+  return std::string(corpus != nullptr ? corpus : "../shared/corpus") + "/" + name;
+}
+
+host::String FileBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::string data = bytes.str();
+  return host::String::bytes(data.data(), data.size());
+}
+
+class EveryRow : public BundleTest {
+ protected:
+  // The general pasteboard is made once for the process, by the first row that asks for it.
+  EveryRow() { objc::send<id>(objc::cls<"NSPasteboard">(), objc::sel<"generalPasteboard">()); }
+
+  // A picture a row answers is the caller's to give back.
+  static void Release(const host::Value &result) {
+    if (const REALpicture *picture = std::get_if<REALpicture>(&result)) {
+      host::Picture::adopt(*picture);
+    }
+  }
+
+  // A plain value of the declared type. Objects are made once per test and kept alive by it.
+  host::Value ValueFor(const host::TypeRef &type) {
+    switch (type.kind) {
+      case host::TypeKind::Integer: return int32_t{1};
+      case host::TypeKind::Double: return 16.0;
+      case host::TypeKind::Boolean: return false;
+      case host::TypeKind::String: return image_bytes_;
+      case host::TypeKind::Picture: return picture_.get();
+      case host::TypeKind::FolderItem: return file_.get();
+      case host::TypeKind::Variant: return host::Value{};
+      case host::TypeKind::Object:
+        if (type.name == "NSSizeQVX") return size_;
+        if (type.name == "NSImageRepQVX") return rep_;
+        return host::Value{};
+    }
+    return host::Value{};
+  }
+
+  void DriveEveryRow(const char *class_name, const host::Object &receiver) {
+    const host::ClassInfo *info = host().find_class(class_name);
+    ASSERT_NE(info, nullptr);
+    for (const host::MethodRow &row : info->methods) {
+      SCOPED_TRACE(row.declaration.text);
+      if (row.assignable()) {
+        host::Value value = host().invoke_row(receiver.get(), row, {});
+        host().assign_row(receiver, row, value);
+        Release(value);
+      } else {
+        std::vector<host::Value> args;
+        for (const host::Parameter &p : row.declaration.params) args.push_back(ValueFor(p.type));
+        Release(host().invoke_row(receiver.get(), row, args));
+      }
+      if (std::optional<host::Object> raised = host().take_exception()) {
+        ADD_FAILURE() << host().string_property(*raised, "Message");
+      }
+    }
+    for (const host::MethodRow &row : info->shared_methods) {
+      SCOPED_TRACE(row.declaration.text);
+      std::vector<host::Value> args;
+      for (const host::Parameter &p : row.declaration.params) args.push_back(ValueFor(p.type));
+      Release(host().invoke_row(nullptr, row, args));
+      EXPECT_FALSE(host().take_exception().has_value());
+    }
+  }
+
+  host::String image_bytes_ = FileBytes(CorpusFile("png/basn6a08.png"));
+  host::Picture picture_ = host::make_picture(host::PictureRows::filled(8, 8, 0xFF336699u));
+  host::FolderItem file_ = host::FolderItem::from_path(CorpusFile("png/basn6a08.png"));
+  host::Object size_ = host().make_with("NSSizeQVX", "Constructor(width as double, height as double)",
+                                        12.0, 8.0);
+  host::Object rep_;
+};
+
+TEST_F(EveryRow, BothClassRecordsEndToEndLeaveNothingAlive) {
+  {
+    host::Object image = host().make_with("NSImageQVX", "Constructor(data as string)", image_bytes_);
+    ASSERT_NE(host().property_as<int32_t>(image, "Handle"), 0);
+    host::Array reps = host().call<host::Array>(image, "representations as NSImageRepQVX()");
+    ASSERT_GT(reps.size(), 0u);
+    rep_ = reps.at(0);
+    DriveEveryRow("NSImageRepQVX", rep_);
+    DriveEveryRow("NSImageQVX", image);
+    rep_ = host::Object();
+  }
+  {
+    // An object made by host code holds nothing: every row still answers without a fault.
+    host::Object empty_rep = host().make("NSImageRepQVX");
+    DriveEveryRow("NSImageRepQVX", empty_rep);
+  }
+  host::Value matches = host().constant_value("NSImageRepQVX", "NSImageRepMatchesDevice");
+  ASSERT_TRUE(std::holds_alternative<int32_t>(matches));
+  EXPECT_EQ(std::get<int32_t>(matches), 0);
+}
+
+}  // namespace
+}  // namespace qvxtest
