@@ -1,8 +1,9 @@
 // The picture bridge's pixel loops on a 4000 × 3000 picture with padded rows, each against
 // memcpy of the same bytes in the same run. Read the `vs_memcpy` counter: the loop's bytes per
-// second over memcpy's (1.0 = as fast as memcpy).
+// second over memcpy's (1.0 = as fast as memcpy), from the best time of each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -32,30 +33,30 @@ Pictures &Shared() {
   return pictures;
 }
 
-// Seconds memcpy takes for `bytes`, the baseline of the same run (best of a few).
-double MemcpySeconds(size_t bytes) {
-  Pictures &p = Shared();
-  double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    std::memcpy(p.out.data(), p.picture.data(), bytes);
-    benchmark::ClobberMemory();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+double SecondsOf(auto &&work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Each iteration times memcpy of `bytes` and then the loop, so that both see the same load
+// on the machine; the counter compares the best time of each. The reported time is the loop's.
 template <class Loop>
 void RunAgainstMemcpy(benchmark::State &state, size_t bytes, Loop &&loop) {
-  double baseline = MemcpySeconds(bytes);
-  double best = 1e9;
+  Pictures &p = Shared();
+  double best_memcpy = 1e9;
+  double best_loop = 1e9;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    loop();
-    benchmark::ClobberMemory();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best_memcpy = std::min(best_memcpy,
+                           SecondsOf([&] { std::memcpy(p.out.data(), p.picture.data(), bytes); }));
+    double seconds = SecondsOf(loop);
+    best_loop = std::min(best_loop, seconds);
+    state.SetIterationTime(seconds);
   }
-  state.counters["vs_memcpy"] = baseline / best;
+  state.counters["vs_memcpy"] = best_memcpy / best_loop;
+  state.counters["memcpy_ms"] = best_memcpy * 1e3;
+  state.counters["loop_ms"] = best_loop * 1e3;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
@@ -81,9 +82,9 @@ void AlphaToMask(benchmark::State &state) {
   });
 }
 
-BENCHMARK(PictureToImageWithoutMask)->Unit(benchmark::kMillisecond);
-BENCHMARK(PictureToImageWithMask)->Unit(benchmark::kMillisecond);
-BENCHMARK(AlphaToMask)->Unit(benchmark::kMillisecond);
+BENCHMARK(PictureToImageWithoutMask)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(PictureToImageWithMask)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(AlphaToMask)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

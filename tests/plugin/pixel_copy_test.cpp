@@ -58,6 +58,36 @@ TEST(PixelCopy, MaskedCopyPremultipliesEveryColourByEveryAlpha) {
   }
 }
 
+TEST(PixelCopy, MaskedCopyOfEveryWidthEndsItsRowsExactly) {
+  // Widths around the eight pixels of the vector loop; rows that start off 16-byte boundaries.
+  for (int32_t width : {1, 3, 7, 8, 9, 15, 16, 17, 23}) {
+    for (int32_t step : {4, 5}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " step " << step);
+      TestPicture picture(width, 3);
+      TestPicture mask(width, 3);
+      for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < width; ++x) mask.bytes[size_t(y) * mask.row_bytes + 4 * x + 1] = uint8_t(37 * x + 90 * y);
+      }
+      int32_t out_row_bytes = width * step + 4;
+      std::vector<uint8_t> out(size_t(out_row_bytes) * 3, 0xAA);
+      CopyMaskedRows(picture.rows(), mask.rows(), out.data(), out_row_bytes, step, width, 3);
+      for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t *d = &out[size_t(y) * out_row_bytes + size_t(x) * step];
+          uint32_t a = 255u - uint8_t(37 * x + 90 * y);
+          EXPECT_EQ(d[0], x * a / 255) << x << "," << y;
+          EXPECT_EQ(d[1], (x ^ 0x55) * a / 255) << x << "," << y;
+          EXPECT_EQ(d[2], (255 - x) * a / 255) << x << "," << y;
+          EXPECT_EQ(d[3], a) << x << "," << y;
+        }
+        for (int32_t i = width * step; i < out_row_bytes; ++i) {
+          EXPECT_EQ(out[size_t(y) * out_row_bytes + i], 0xAA) << "padding byte " << i << " of row " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(PixelCopy, ColourCopyTakesBytesOneToThreeForEveryStepAndWidth) {
   for (int32_t width : {1, 3, 4, 5, 17}) {
     for (int32_t step : {3, 4, 6}) {
