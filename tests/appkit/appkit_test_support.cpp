@@ -12,31 +12,6 @@
 
 namespace appkit_test {
 
-std::string CorpusDir() {
-  const char *dir = std::getenv("QVX_CORPUS");
-  const std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : "../shared/corpus";
-  return std::filesystem::absolute(path).lexically_normal().string();
-}
-
-std::vector<std::uint8_t> FileBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<ManifestRow> ReadManifest() {
-  std::ifstream in(CorpusDir() + "/MANIFEST.tsv");
-  std::vector<ManifestRow> rows;
-  std::string line;
-  std::getline(in, line);  // column names
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-    if (f.size() >= 6) rows.push_back({f[0], f[1], f[2], f[3], f[5]});
-  }
-  return rows;
-}
-
 id DataOf(const std::vector<std::uint8_t> &bytes) {
   return objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(),
                         static_cast<const void *>(bytes.data()), unsigned(bytes.size()));

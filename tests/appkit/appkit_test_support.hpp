@@ -8,22 +8,18 @@
 #include <vector>
 
 #include "AppKit/AppKit.h"
+#include "corpus_files.hpp"
 #include "imaging/codecs.hpp"
 #include "leak_checked_test.hpp"
 #include "objc/send.hpp"
 
 namespace appkit_test {
 
-// $QVX_CORPUS, or ../shared/corpus from the project root (the tests' working directory), as an
-// absolute path (file URLs are made from it).
-std::string CorpusDir();
-// The bytes of a file (empty when it cannot be read).
-std::vector<std::uint8_t> FileBytes(const std::string &path);
-
-struct ManifestRow {
-  std::string path, format, width, height, expected;  // width "-" when unknown
-};
-std::vector<ManifestRow> ReadManifest();
+// The corpus and its manifest, as every area's tests see them.
+using qvxtest::CorpusDir;
+using qvxtest::FileBytes;
+using qvxtest::ManifestRow;
+using qvxtest::ReadManifest;
 
 // An autoreleased NSData holding the bytes.
 id DataOf(const std::vector<std::uint8_t> &bytes);

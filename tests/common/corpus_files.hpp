@@ -1,0 +1,26 @@
+// The shared image corpus as tests see it: its folder (QVX_CORPUS, set by CTest, or
+// ../shared/corpus from the project folder), whole files, and the manifest of what each file
+// must do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvxtest {
+
+// The corpus folder, absolute.
+std::string CorpusDir();
+// The absolute path of a corpus file given relative to the corpus folder ("png/basn6a08.png").
+std::string CorpusPath(const std::string &name);
+// The whole file; empty when it cannot be read.
+std::vector<std::uint8_t> FileBytes(const std::string &path);
+
+// One line of MANIFEST.tsv. Width and height are "-" where the manifest gives none; expected
+// is "decodes", "must-fail" or "either".
+struct ManifestRow {
+  std::string path, format, width, height, expected;
+};
+std::vector<ManifestRow> ReadManifest();
+
+}  // namespace qvxtest
