@@ -1,6 +1,6 @@
 // qvx convert on corpus images: a round trip through each output format, read back with
 // qvx info; the TIFF compressions and the JPEG factor; scaling proportionally and exactly,
-// fading, flipping; standard input and output.
+// fading, flipping; the point size and the resolution files state; standard input and output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,6 +191,77 @@ TEST(ToolConvert, StandardInputAndOutput) {
   EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
   EXPECT_EQ(to_stdout.out, ReadFile(folder / "in.png"));
   EXPECT_TRUE(to_stdout.out.starts_with("\x89PNG"));
+}
+
+struct PointSizeCase {
+  const char *extension;
+  bool states_resolution;  // GIF has no field for it
+  double dpi_step;         // how finely the format counts: PNG and BMP in pixels per metre
+};
+
+void PrintTo(const PointSizeCase &c, std::ostream *out) { *out << c.extension; }
+
+class ToolPointSize : public testing::TestWithParam<PointSizeCase> {};
+
+// hopper.jpg is 128 x 128 pixels at 72 dpi. At 64 x 32 points its pixels stay, and the file
+// states 72 x pixels / points: 144 dpi across, 288 down.
+TEST_P(ToolPointSize, PixelsStayAndTheFileStatesTheResolutionTheSizeImplies) {
+  const PointSizeCase &c = GetParam();
+  ScratchFolder folder;
+  std::string out = folder / (std::string("out.") + c.extension);
+  ConvertOk(folder, {Corpus("jpeg/hopper.jpg"), out, "--size-points", "64x32"});
+  json info = InfoOf(out);
+  EXPECT_EQ(info["pixelsWide"], 128);
+  EXPECT_EQ(info["pixelsHigh"], 128);
+  if (!c.states_resolution) return;
+  std::optional<Dpi> dpi = FileResolution(ReadFile(out));
+  ASSERT_TRUE(dpi.has_value());
+  EXPECT_NEAR(dpi->x, 144, c.dpi_step);
+  EXPECT_NEAR(dpi->y, 288, c.dpi_step);
+  EXPECT_NEAR(info["size"]["width"].get<double>(), 64, 0.01);
+  EXPECT_NEAR(info["size"]["height"].get<double>(), 32, 0.01);
+  EXPECT_EQ(info["size"], info["representations"][0]["size"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, ToolPointSize,
+                         testing::Values(PointSizeCase{"png", true, 0.0254},
+                                         PointSizeCase{"jpg", true, 0},
+                                         PointSizeCase{"tif", true, 1e-9},
+                                         PointSizeCase{"bmp", true, 0.0254},
+                                         PointSizeCase{"gif", false, 0}),
+                         [](const auto &param) { return std::string(param.param.extension); });
+
+// Scaled to 64 x 64 pixels, then given 32 x 32 points: a thumbnail at twice the resolution.
+TEST(ToolConvert, SizeThenPointSizeMakesADenseThumbnail) {
+  ScratchFolder folder;
+  for (const char *name : {"thumb.png", "thumb.jpg"}) {
+    SCOPED_TRACE(name);
+    ConvertOk(folder, {Corpus("jpeg/testorig.jpg"), folder / name, "--size", "64x64", "--exact",
+                       "--size-points", "32x32"});
+    json info = InfoOf(folder / name);
+    EXPECT_EQ(info["pixelsWide"], 64);
+    EXPECT_EQ(info["pixelsHigh"], 64);
+    std::optional<Dpi> dpi = FileResolution(ReadFile(folder / name));
+    ASSERT_TRUE(dpi.has_value());
+    EXPECT_NEAR(dpi->x, 144, 0.0254);
+    EXPECT_NEAR(dpi->y, 144, 0.0254);
+  }
+}
+
+// Without --size-points a file's own resolution goes out as it came in: hopper.png states
+// 3779 pixels per metre (96 dpi).
+TEST(ToolConvert, StatedResolutionGoesBackOutUnchanged) {
+  ScratchFolder folder;
+  std::string in = Corpus("png/hopper.png");
+  std::optional<Dpi> stated = FileResolution(ReadFile(in));
+  ASSERT_TRUE(stated.has_value());
+  for (const char *name : {"same.png", "same.tif"}) {
+    ConvertOk(folder, {in, folder / name});
+    std::optional<Dpi> written = FileResolution(ReadFile(folder / name));
+    ASSERT_TRUE(written.has_value()) << name;
+    EXPECT_NEAR(written->x, stated->x, 1e-3) << name;
+    EXPECT_NEAR(written->y, stated->y, 1e-3) << name;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What tests read of the files the tool wrote, to see that an option took effect: the pixel
-// rows of an uncompressed BMP (to compare what two conversions drew) and the compression of a
-// TIFF's first page. The tool under test never decodes; these readers are the tests' own.
+// rows of an uncompressed BMP (to compare what two conversions drew), the compression of a
+// TIFF's first page and the resolution a file states. The tool under test never decodes; these
+// readers are the tests' own.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,15 @@ std::optional<BmpRows> ReadBmpRows(const std::string &file_bytes);
 
 // The Compression tag of the first page of a TIFF file; nil when there is none to read.
 std::optional<int> TiffCompression(const std::string &file_bytes);
+
+// The resolution a file states, in dots per inch: PNG's pHYs (pixels per metre), JPEG's JFIF
+// density (dots per inch or per centimetre), TIFF's XResolution and YResolution (per inch) and
+// BMP's pixels per metre. Nil when the file states none.
+struct Dpi {
+  double x = 0;
+  double y = 0;
+};
+std::optional<Dpi> FileResolution(const std::string &file_bytes);
 
 // The largest difference between corresponding bytes of two rows of the same length.
 int LargestByteDifference(const std::string &a, const std::string &b);

@@ -78,7 +78,7 @@ TEST(ToolInfo, LineDescribesEachFormat) {
                         "x" + std::to_string(c.pixels_high) + " pixels, ";
     std::string middle = " points, " + Counted(c.representations, "representation") + ", " +
                          (c.alpha ? "alpha" : "no alpha") + ", ";
-    std::string end = ", " + std::to_string(c.bits) + " bits per sample\n";
+    std::string end = ", " + std::to_string(c.bits) + " bits per sample, valid\n";
     EXPECT_TRUE(run.out.starts_with(start)) << run.out;
     EXPECT_NE(run.out.find(middle), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with(end)) << run.out;
@@ -93,12 +93,29 @@ TEST(ToolInfo, PointSize) {
   QvxRun run = RunQvx({"info", Corpus(kProbeImage)});
   EXPECT_EQ(run.out, Corpus(kProbeImage) +
                          ": PNG, 32x32 pixels, 32x32 points, 1 representation, no alpha, "
-                         "NSCalibratedRGBColorSpace, 8 bits per sample\n");
+                         "NSCalibratedRGBColorSpace, 8 bits per sample, valid\n");
   QvxRun json_run = RunQvx({"info", "--json", Corpus("png/cdfn2c08.png")});
   ASSERT_EQ(json_run.status, 0) << json_run.err;
   json report = json::parse(json_run.out)[0];
   EXPECT_GT(report["size"]["width"].get<double>(), 0);
   EXPECT_EQ(report["size"], report["representations"][0]["size"]);
+}
+
+// A loaded image's attributes as the getter rows answer them: Cocoa's defaults, colour
+// matching and multiple-resolution matching on and the other flags off, no name, and a clear
+// background colour.
+TEST(ToolInfo, JsonHoldsTheImageAttributes) {
+  SKIP_IF_BLOCKED(InfoBlocked());
+  QvxRun run = RunQvx({"info", "--json", Corpus(kProbeImage)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  json expected = json::parse(R"({
+    "isValid": true, "isFlipped": false, "isTemplate": false,
+    "cacheDepthMatchesImageDepth": false, "usesEPSOnResolutionMismatch": false,
+    "prefersColorMatch": true, "matchesOnMultipleResolution": true,
+    "isCachedSeparately": false, "isDataRetained": false, "scalesWhenResized": false,
+    "cacheMode": 0, "name": "",
+    "backgroundColor": {"red": 0, "green": 0, "blue": 0, "alpha": 0}})");
+  EXPECT_EQ(json::parse(run.out)[0]["attributes"], expected);
 }
 
 // Pages of 10 x 10, 10 x 10 and 20 x 20 pixels; the first stands for the image.

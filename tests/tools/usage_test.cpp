@@ -29,6 +29,9 @@ const UsageCase kUsageCases[] = {
     {{"convert", "@/in.png", "@/out.png", "--size", "10x-1"}, "--size takes WIDTHxHEIGHT"},
     {{"convert", "@/in.png", "@/out.png", "--size=ax10"}, "--size takes WIDTHxHEIGHT"},
     {{"convert", "@/in.png", "@/out.png", "--exact"}, "--exact needs --size"},
+    {{"convert", "@/in.png", "@/out.png", "--size-points"}, "--size-points needs a value"},
+    {{"convert", "@/in.png", "@/out.png", "--size-points", "0x10"}, "--size-points takes WIDTHx"},
+    {{"convert", "@/in.png", "@/out.png", "--size-points=64"}, "--size-points takes WIDTHx"},
     {{"convert", "@/in.png", "@/out.png", "--flip=yes"}, "--flip takes no value"},
     {{"convert", "@/in.png", "@/out.png", "--fade", "1.5"}, "--fade takes a number from 0 to 1"},
     {{"convert", "@/in.png", "@/out.png", "--fade", "nan"}, "--fade takes a number from 0 to 1"},
@@ -84,7 +87,7 @@ TEST(ToolUsage, HelpDescribesInfoAndConvert) {
     EXPECT_EQ(RunQvx({command, "--help"}).out, help.out) << command;
   }
   QvxRun convert = RunQvx({"help", "convert"});
-  for (const char *option : {"--size", "--exact", "--fade", "--flip", "--quality",
+  for (const char *option : {"--size", "--exact", "--fade", "--flip", "--size-points", "--quality",
                              "--tiff-compression", "--format", "--out-dir", "-j N"}) {
     EXPECT_NE(convert.out.find(option), std::string::npos) << option;
   }

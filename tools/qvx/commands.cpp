@@ -18,11 +18,14 @@ const std::array<Command, 4> kCommands{{
      "describe images: format, pixel and point size, representations, alpha, colour space",
      "Loads each FILE (- for standard input) with initWithData and prints one line: the file,\n"
      "its format (from the file's signature bytes), the pixel size of the first representation,\n"
-     "the point size, the number of representations, and the first representation's alpha,\n"
-     "colour space and bits per sample. --json prints a JSON array instead, one object a file,\n"
-     "with every representation's pixelsWide, pixelsHigh, bitsPerSample, colorSpaceName,\n"
-     "hasAlpha, isOpaque and size. A file that cannot be read or is not an image gets one line\n"
-     "on standard error, and the status is 1; the other files are still described.",
+     "the point size, the number of representations, the first representation's alpha, colour\n"
+     "space and bits per sample, and whether the image is valid (flipped, template and its name\n"
+     "when set). --json prints a JSON array instead, one object a file, with the image's\n"
+     "attributes (isValid, isFlipped, isTemplate, the caching and matching flags, cacheMode,\n"
+     "name, backgroundColor) and every representation's pixelsWide, pixelsHigh, bitsPerSample,\n"
+     "colorSpaceName, hasAlpha, isOpaque and size. A file that cannot be read or is not an\n"
+     "image gets one line on standard error, and the status is 1; the other files are still\n"
+     "described.",
      run_info},
     {"convert", "IN OUT [options] | IN... --out-dir DIR [--format EXT] [-j N] [options]",
      "convert images to PNG, JPEG, TIFF, GIF or BMP; scale, fade, flip",
@@ -34,6 +37,9 @@ const std::array<Command, 4> kCommands{{
      "  --exact           with --size: scale to exactly W x H\n"
      "  --fade F          draw with opacity F (0 to 1)\n"
      "  --flip            flip top to bottom\n"
+     "  --size-points WxH give the image a size of W x H points without drawing it anew:\n"
+     "                    the pixels stay, and PNG, JPEG, TIFF and BMP files state the\n"
+     "                    resolution 72 x pixels / points (after --size, when both are given)\n"
      "  --quality Q       JPEG compression factor (0 to 1; default: the plug-in's own), also\n"
      "                    for TIFF with --tiff-compression jpeg (default 1)\n"
      "  --tiff-compression none|lzw|packbits|jpeg|fax3|fax4   (default none)\n"

@@ -6,19 +6,59 @@
 #include "image_scope.hpp"
 #include "image_transform.hpp"
 #include "input_bytes.hpp"
+#include "point_size.hpp"
+#include "resolution_stamp.hpp"
 
 namespace qvx {
 namespace {
 
+using Bytes = Outcome<std::string>;
+
+Bytes bytes_of(Outcome<host::String> data) {
+  if (!data) return Bytes::fail(data.error());
+  return Bytes::ok(std::string(data->bytes()));
+}
+
+// JPEG and BMP data are drawn at one pixel a point: the image is drawn at its pixel size, and
+// the resolution the point size implies is written into the header.
+Bytes drawn_at_point_size(const host::Object &image, const EncodeRequest &request,
+                          const ScaleRequest &points) {
+  Outcome<PixelSize> pixels = first_pixel_size(image);
+  if (!pixels) return Bytes::fail(pixels.error());
+  std::string problem = set_point_size(image, {double(pixels->wide), double(pixels->high)});
+  if (!problem.empty()) return Bytes::fail(problem);
+  Bytes data = bytes_of(encode_image(image, request));
+  if (!data) return data;
+  std::string stamped = *data;
+  Resolution dpi{72.0 * pixels->wide / points.width, 72.0 * pixels->high / points.height};
+  if (!stamp_resolution(stamped, request.format, dpi)) {
+    return Bytes::fail(std::string("the ") + format_name(request.format) +
+                       " data has no header to hold the resolution");
+  }
+  return Bytes::ok(std::move(stamped));
+}
+
+// The image's data, at the point size asked for if any.
+Bytes encoded(const host::Object &image, const EncodeRequest &request,
+              const std::optional<ScaleRequest> &points) {
+  if (!points) return bytes_of(encode_image(image, request));
+  if (drawn_over_white(request.format)) return drawn_at_point_size(image, request, *points);
+  if (std::string problem = set_point_size(image, *points); !problem.empty()) {
+    return Bytes::fail(problem);
+  }
+  return bytes_of(encode_image(image, request));
+}
+
 // The encoded image, or the reason there is none.
-Outcome<host::String> converted_bytes(const ConversionJob &job, const ConversionSettings &s) {
+Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s) {
   Outcome<std::string> bytes = read_input(job.input);
-  if (!bytes) return Outcome<host::String>::fail(bytes.error());
+  if (!bytes) return Bytes::fail(bytes.error());
   Outcome<host::Object> image = load_image(*bytes);
-  if (!image) return Outcome<host::String>::fail(image.error());
+  if (!image) return Bytes::fail(image.error());
   Outcome<host::Object> transformed = transform_image(*image, s.transform);
-  if (!transformed) return Outcome<host::String>::fail(transformed.error());
-  return encode_image(*transformed, EncodeRequest{job.format, s.quality, s.tiff_compression});
+  if (!transformed) return Bytes::fail(transformed.error());
+  return encoded(*transformed, EncodeRequest{job.format, s.quality, s.tiff_compression},
+                 s.transform.points);
 }
 
 }  // namespace
@@ -31,10 +71,10 @@ ConversionSettings conversion_settings(const ConvertOptions &options) {
 std::string convert_file(const ConversionJob &job, const ConversionSettings &settings) {
   std::string about = input_name(job.input);
   std::string reason = run_in_image_scope([&]() -> std::string {
-    Outcome<host::String> data = converted_bytes(job, settings);
+    Bytes data = converted_bytes(job, settings);
     if (!data) return data.error();
     about = output_name(job.output);
-    return write_output(job.output, data->bytes());
+    return write_output(job.output, *data);
   });
   return reason.empty() ? "" : about + ": " + reason;
 }

@@ -28,7 +28,8 @@ Problem fraction_into(std::optional<double> &out, std::string_view option, std::
   return "";
 }
 
-Problem parse_size(ConvertOptions &o, std::string_view text) {
+Problem size_into(std::optional<ScaleRequest> &out, std::string_view option,
+                  std::string_view text) {
   std::size_t x = text.find_first_of("xX");
   std::optional<double> width, height;
   if (x != std::string_view::npos) {
@@ -36,9 +37,10 @@ Problem parse_size(ConvertOptions &o, std::string_view text) {
     height = number_from(text.substr(x + 1));
   }
   if (!width || !height || *width <= 0 || *height <= 0) {
-    return "--size takes WIDTHxHEIGHT in points, both above 0, not '" + std::string(text) + "'";
+    return std::string(option) + " takes WIDTHxHEIGHT in points, both above 0, not '" +
+           std::string(text) + "'";
   }
-  o.transform.size = ScaleRequest{*width, *height};
+  out = ScaleRequest{*width, *height};
   return "";
 }
 
@@ -87,8 +89,15 @@ struct OptionRow {
   Problem (*take)(ConvertOptions &o, std::string_view value);
 };
 
-const std::array<OptionRow, 10> kOptions{{
-    {"--size", true, parse_size},
+const std::array<OptionRow, 11> kOptions{{
+    {"--size", true,
+     [](ConvertOptions &o, std::string_view v) {
+       return size_into(o.transform.size, "--size", v);
+     }},
+    {"--size-points", true,
+     [](ConvertOptions &o, std::string_view v) {
+       return size_into(o.transform.points, "--size-points", v);
+     }},
     {"--exact", false,
      [](ConvertOptions &o, std::string_view) -> Problem {
        o.transform.exact = true;

@@ -20,10 +20,12 @@ struct ScaleRequest {
 
 // What is done to each image between loading and encoding.
 struct TransformRequest {
-  std::optional<ScaleRequest> size;  // --size
-  bool exact = false;                // --exact: the requested size, not one that fits it
-  std::optional<double> fade;        // --fade
-  bool flip = false;                 // --flip
+  std::optional<ScaleRequest> size;    // --size
+  bool exact = false;                  // --exact: the requested size, not one that fits it
+  std::optional<double> fade;          // --fade
+  bool flip = false;                   // --flip
+  std::optional<ScaleRequest> points;  // --size-points: the size in points, pixels kept
+  // Whether the image is drawn anew (scaled, faded or flipped); a point size alone is not.
   bool any() const { return size || fade || flip; }
 };
 

@@ -4,6 +4,7 @@
 
 #include "bundle_loading.hpp"
 #include "commands.hpp"
+#include "image_attributes.hpp"
 #include "image_facts.hpp"
 #include "image_loading.hpp"
 #include "image_scope.hpp"
@@ -46,7 +47,9 @@ std::vector<InfoField> describe_file(const std::string &file, std::string &reaso
     if (!image) return image.error();
     Outcome<ImageFacts> facts = read_image_facts(*image);
     if (!facts) return facts.error();
-    fields = info_fields(format_from_signature(*bytes), *facts);
+    Outcome<ImageAttributes> attributes = read_image_attributes(*image);
+    if (!attributes) return attributes.error();
+    fields = info_fields(format_from_signature(*bytes), *facts, *attributes);
     return "";
   });
   return fields;

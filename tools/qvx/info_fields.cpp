@@ -59,9 +59,34 @@ void add_sample_format(std::vector<InfoField> &fields, const RepresentationFacts
                     counted(first->bits_per_sample, "bit per sample", "bits per sample")});
 }
 
+JsonValue color_object(const std::optional<ColorComponents> &color) {
+  if (!color) return {};
+  return JsonValue::Object{
+      {"red", color->red}, {"green", color->green}, {"blue", color->blue}, {"alpha", color->alpha}};
+}
+
+JsonValue attributes_object(const ImageAttributes &attributes) {
+  JsonValue::Object object;
+  for (const ImageFlag &flag : attributes.flags) object.push_back({flag.key, flag.value});
+  object.push_back({"cacheMode", attributes.cache_mode});
+  object.push_back({"name", attributes.name});
+  object.push_back({"backgroundColor", color_object(attributes.background)});
+  return object;
+}
+
+// The line shows whether the image is valid, and the flags and name only when set.
+std::string attributes_text(const ImageAttributes &attributes) {
+  std::string text = flag_value(attributes, "isValid") ? "valid" : "not valid";
+  if (flag_value(attributes, "isFlipped")) text += ", flipped";
+  if (flag_value(attributes, "isTemplate")) text += ", template";
+  if (!attributes.name.empty()) text += ", named " + attributes.name;
+  return text;
+}
+
 }  // namespace
 
-std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const ImageFacts &facts) {
+std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const ImageFacts &facts,
+                                   const ImageAttributes &attributes) {
   const RepresentationFacts *first =
       facts.representations.empty() ? nullptr : &facts.representations.front();
   std::vector<InfoField> fields;
@@ -76,6 +101,7 @@ std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const Imag
   for (const RepresentationFacts &rep : facts.representations) {
     reps.push_back(representation_object(rep));
   }
+  fields.push_back({"attributes", attributes_object(attributes), attributes_text(attributes)});
   fields.push_back({"representations", std::move(reps), ""});
   return fields;
 }

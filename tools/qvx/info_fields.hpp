@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image_attributes.hpp"
 #include "image_facts.hpp"
 #include "image_formats.hpp"
 #include "json_value.hpp"
@@ -19,7 +20,8 @@ struct InfoField {
 };
 
 // The format is the one the file's signature names, if any.
-std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const ImageFacts &facts);
+std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const ImageFacts &facts,
+                                   const ImageAttributes &attributes);
 
 // "name: PNG, 32x32 pixels, ..." and {"file": name, "format": "PNG", ...}.
 std::string info_line(const std::string &file, const std::vector<InfoField> &fields);

@@ -27,6 +27,17 @@ Outcome<R> call_row(const host::Object &receiver, std::string_view declaration, 
   return Outcome<R>::ok(std::move(value));
 }
 
+// A method row without a result ("setSize(width as double, height as double)"): true.
+template <class... A>
+Outcome<bool> call_action(const host::Object &receiver, std::string_view declaration,
+                          const A &...args) {
+  host::Host::instance().call<void>(receiver, declaration, args...);
+  if (std::string raised = take_raised_message(); !raised.empty()) {
+    return Outcome<bool>::fail(std::move(raised));
+  }
+  return Outcome<bool>::ok(true);
+}
+
 // The getter of an assignable row ("pixelsWide as integer").
 template <class R>
 Outcome<R> get_row(const host::Object &receiver, std::string_view declaration) {

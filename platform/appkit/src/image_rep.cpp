@@ -55,6 +55,21 @@ float PointsFor(int pixels, double dpi) {
   return static_cast<float>(pixels * 72.0 / dpi);
 }
 
+// One direction of TakeResolutionFromSize.
+void ResolutionFromPoints(float points, std::int32_t pixels, double &dpi) {
+  if (!(points > 0) || !std::isfinite(points) || points == PointsFor(pixels, dpi)) return;
+  dpi = pixels * 72.0 / double(points);
+}
+
+// The pixels of a representation are as large as its size in points: encoders write
+// 72 x pixels / points, so a size given with -setSize: reaches the file's resolution. A size
+// that is what the pixels' own resolution gives keeps that resolution exactly (a decoded file's
+// goes back out unchanged), and one that is not positive and finite leaves it as it is.
+void TakeResolutionFromSize(NSSize size, imaging::Bitmap &pixels) {
+  ResolutionFromPoints(size.width, pixels.width, pixels.dpi_x);
+  ResolutionFromPoints(size.height, pixels.height, pixels.dpi_y);
+}
+
 }  // namespace
 
 namespace appkit {
@@ -92,7 +107,9 @@ bool RepresentationHasPixels(id representation) {
 }
 
 bool RepresentationPixels(id representation, imaging::Bitmap &out) {
-  return objc::send<BOOL>(representation, GetPixelsSelector(), &out) != NO;
+  if (objc::send<BOOL>(representation, GetPixelsSelector(), &out) == NO) return false;
+  TakeResolutionFromSize(rep_slot.Of(representation).size, out);
+  return true;
 }
 
 void RegisterImageRepClass() {

@@ -15,8 +15,9 @@
 
 namespace appkit {
 
-// The representation's pixels as a Bitmap; false (out unchanged) when it holds none or a copy
-// cannot be made.
+// The representation's pixels as a Bitmap, at the resolution its size in points gives them
+// (72 x pixels / points, so that encoders write what -setSize: set); false (out unchanged) when
+// it holds none or a copy cannot be made.
 bool RepresentationPixels(id representation, imaging::Bitmap &out);
 // Whether RepresentationPixels would give pixels (barring memory), without doing the work.
 bool RepresentationHasPixels(id representation);
