@@ -4,8 +4,6 @@
 // +[NSImageRep canInitWithData:] agrees with what the initialisers do, on every row.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "AppKit/RepresentationPixels.hpp"
 #include "appkit_test_support.hpp"
 #include "objc/debug.hpp"
@@ -13,13 +11,6 @@
 namespace {
 
 using appkit_test::ManifestRow;
-
-// The corpus files whose orientation (EXIF or TIFF tag) turns them by a quarter.
-const std::set<std::string> kQuarterTurned = {
-    "jpeg/hopper_orientation_6.jpg",
-    "jpeg/hopper_orientation_8.jpg",
-    "tiff/g4_orientation_6.tif",
-};
 
 struct Loaded {
   bool made = false;
@@ -60,11 +51,8 @@ void CheckRow(const ManifestRow &row) {
   EXPECT_EQ(stored.made, oriented.made);
   if (row.expected == "decodes") {
     ASSERT_TRUE(oriented.made);
-    const bool turned = kQuarterTurned.count(row.path) > 0;
-    EXPECT_EQ(oriented.width, turned ? row.height : row.width);
-    EXPECT_EQ(oriented.height, turned ? row.width : row.height);
-    EXPECT_EQ(stored.width, row.width);
-    EXPECT_EQ(stored.height, row.height);
+    qvxtest::ExpectManifestSizes(row,
+                                 {oriented.width, oriented.height, stored.width, stored.height});
   } else if (row.expected == "must-fail") {
     EXPECT_FALSE(oriented.made);
     EXPECT_FALSE(can_init);

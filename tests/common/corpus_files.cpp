@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 namespace qvxtest {
 
@@ -33,6 +36,21 @@ std::vector<ManifestRow> ReadManifest() {
     if (f.size() >= 6) rows.push_back({f[0], f[1], f[2], f[3], f[5]});
   }
   return rows;
+}
+
+// The corpus files whose orientation (EXIF or TIFF tag) turns them by a quarter.
+const std::set<std::string> kQuarterTurned = {
+    "jpeg/hopper_orientation_6.jpg",
+    "jpeg/hopper_orientation_8.jpg",
+    "tiff/g4_orientation_6.tif",
+};
+
+void ExpectManifestSizes(const ManifestRow &row, const LoadedSizes &loaded) {
+  const bool turned = kQuarterTurned.count(row.path) > 0;
+  EXPECT_EQ(loaded.oriented_width, turned ? row.height : row.width);
+  EXPECT_EQ(loaded.oriented_height, turned ? row.width : row.height);
+  EXPECT_EQ(loaded.stored_width, row.width);
+  EXPECT_EQ(loaded.stored_height, row.height);
 }
 
 }  // namespace qvxtest

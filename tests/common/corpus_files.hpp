@@ -23,4 +23,12 @@ struct ManifestRow {
 };
 std::vector<ManifestRow> ReadManifest();
 
+// The pixel size of a file's first page as loaded with its orientation applied and as stored.
+struct LoadedSizes {
+  std::string oriented_width, oriented_height, stored_width, stored_height;
+};
+// Expects the manifest's size for a "decodes" row: as stored, and with width and height swapped
+// when the loaded size has the file's orientation applied and it turns the image by a quarter.
+void ExpectManifestSizes(const ManifestRow &row, const LoadedSizes &loaded);
+
 }  // namespace qvxtest

@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <set>
 
 #include "corpus_files.hpp"
 #include "plugin_fixture.hpp"
 
 namespace qvxtest {
 namespace {
-
-const std::set<std::string> kQuarterTurned = {
-    "jpeg/hopper_orientation_6.jpg",
-    "jpeg/hopper_orientation_8.jpg",
-    "tiff/g4_orientation_6.tif",
-};
 
 struct Answer {
   bool loaded = false;
@@ -54,11 +47,7 @@ class CorpusRows : public PluginTest, public testing::WithParamInterface<std::st
     EXPECT_EQ(oriented.loaded, stored.loaded);
     if (row.expected == "decodes") {
       ASSERT_TRUE(oriented.loaded);
-      const bool turned = kQuarterTurned.count(row.path) > 0;
-      EXPECT_EQ(oriented.width, turned ? row.height : row.width);
-      EXPECT_EQ(oriented.height, turned ? row.width : row.height);
-      EXPECT_EQ(stored.width, row.width);
-      EXPECT_EQ(stored.height, row.height);
+      ExpectManifestSizes(row, {oriented.width, oriented.height, stored.width, stored.height});
     } else if (row.expected == "must-fail") {
       EXPECT_FALSE(oriented.loaded);
     }
