@@ -1,11 +1,14 @@
 // Thin rows over the simple attributes of the image in word 0: one Cocoa message each inside a
 // plain guarded call. A nil image answers the neutral value (sent to nil, or tested first
 // where a size object would otherwise be made or read).
+#include <cstdint>
+
 #include "Foundation/Foundation.h"
 #include "classes/image_rows.h"
 #include "core/conversions.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
+#include "core/host_entries.h"
 #include "core/instance.h"
 
 namespace {
@@ -33,6 +36,20 @@ void ActionRow(REALobject self) {
 id HeldOrNil(REALobject wrapper) { return wrapper != nullptr ? HeldObject(wrapper) : nullptr; }
 
 NSSize ImageSize(id image) { return objc::send<NSSize>(image, objc::sel<"size">()); }
+
+// The NSColor a colour wrapper holds, read through its Handle and vouched for by the registry;
+// false for an object that is no colour wrapper or holds no colour.
+bool ColorHeldBy(REALobject wrapper, id &color) {
+  int32_t handle = 0;
+  if (!rb::REALGetPropValueInt(wrapper, "Handle", &handle) || handle == 0) return false;
+  id held = reinterpret_cast<id>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+  if (HasRegistry() && RegisteredWrapper(held) != wrapper) return false;
+  if (!objc::send<BOOL>(held, objc::sel<"isKindOfClass:">(), objc::cls<"NSColor">())) {
+    return false;
+  }
+  color = held;
+  return true;
+}
 
 }  // namespace
 
@@ -94,11 +111,16 @@ REALobject ImageBackgroundColor(REALobject self) {
   return result;
 }
 
-// The value is taken as an NSColorQVX object without a class test, as a colour wrapper's word 0
-// is the colour.
-void ImageSetBackgroundColor(REALobject self, REALobject color) {
+// The value is a variant, so host code may assign any object to it. Nil stands for nil. An
+// object counts as a colour only when its Handle names an NSColor and the registry holds this
+// very object as that colour's wrapper (with no registry to ask, the NSColor alone decides), so
+// that nothing but a colour is handed to Cocoa as one. Anything else (another class, a colour
+// wrapper holding no colour) leaves the image as it was.
+void ImageSetBackgroundColor(REALobject self, REALobject value) {
   GuardedCall([&] {
-    objc::send<void>(HeldObject(self), objc::sel<"setBackgroundColor:">(), HeldOrNil(color));
+    id color = nullptr;
+    if (value != nullptr && !ColorHeldBy(value, color)) return;
+    objc::send<void>(HeldObject(self), objc::sel<"setBackgroundColor:">(), color);
   });
 }
 

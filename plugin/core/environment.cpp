@@ -17,13 +17,9 @@ id process_pool = nullptr;  // never released: the last pool for objects autorel
 
 REALobject WrapperForObject(id object, const char *class_name) {
   if (object == nullptr) return nullptr;
-  if (registry != nullptr) {
-    const void *found = CFDictionaryGetValue(registry, object);
-    if (found != nullptr) {
-      REALobject wrapper = static_cast<REALobject>(const_cast<void *>(found));
-      rb::REALLockObject(wrapper);
-      return wrapper;
-    }
+  if (REALobject found = RegisteredWrapper(object); found != nullptr) {
+    rb::REALLockObject(found);
+    return found;
   }
   REALobject wrapper = rb::PluginNewInstance(class_name);
   if (wrapper == nullptr) return nullptr;
@@ -54,6 +50,13 @@ void RegistryAdd(REALobject wrapper, id object) {
 
 void RegistryRemove(id object) {
   if (registry != nullptr) CFDictionaryRemoveValue(registry, object);
+}
+
+bool HasRegistry() { return registry != nullptr; }
+
+REALobject RegisteredWrapper(id object) {
+  if (registry == nullptr || object == nullptr) return nullptr;
+  return static_cast<REALobject>(const_cast<void *>(CFDictionaryGetValue(registry, object)));
 }
 
 REALobject WrapperForImage(id image) { return WrapperForObject(image, "NSImageQVX"); }

@@ -14,6 +14,10 @@ void EnvironmentConstructor(REALobject self);
 
 void RegistryAdd(REALobject wrapper, id object);
 void RegistryRemove(id object);
+// Whether the registry exists (it does once the environment is ready, unless it could not be
+// made), and the wrapper it holds for object, without a new reference (nil when none).
+bool HasRegistry();
+REALobject RegisteredWrapper(id object);
 
 // The wrapper of object (one host reference for the caller): the registered one, or a new one
 // that holds the object retained and is entered in the registry. Nil for nil, or when the host

@@ -9,6 +9,7 @@
 #include "AppKit/ImageDrawing.h"
 #include "AppKit/RepresentationPixels.hpp"
 #include "appkit_test_support.hpp"
+#include "drawing_test_support.hpp"
 #include "objc/exception.hpp"
 
 namespace {
@@ -259,6 +260,35 @@ TEST_F(ImageAttributesTest, SetSizeChangesThePointsNotThePixels) {
   EXPECT_EQ(appkit_test::PixelsWide(after.reps[0]), 40);
   EXPECT_EQ(after.first_pixels, before.first_pixels);
   objc_release(image);
+}
+
+TEST_F(ImageAttributesTest, DrawingFollowsTheNewPointSize) {
+  // 2 × 2 pixels drawn at their own size, then at a point size of 4 × 4: each pixel covers
+  // four points.
+  id source = drawing_test::NewImageOf(drawing_test::PositionBitmap(2, 2));
+  for (float points : {2.0f, 4.0f}) {
+    SCOPED_TRACE(points);
+    objc::send<void>(source, objc::sel<"setSize:">(), NSMakeSize(points, points));
+    id canvas = drawing_test::NewSizedImage(4, 4);
+    drawing_test::LockFocus(canvas);
+    objc::send<void>(source, objc::sel<"drawAtPoint:fromRect:operation:fraction:">(),
+                     NSZeroPoint, NSZeroRect, 1, 1.0f);
+    drawing_test::UnlockFocus(canvas);
+    imaging::Bitmap pixels = drawing_test::CachedPixels(canvas);
+    const int covered = points == 4.0f ? 4 : 2;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        bool inside = x < covered && y >= 4 - covered;
+        EXPECT_EQ(drawing_test::PixelAt(pixels, x, y).a, inside ? 255 : 0) << x << "," << y;
+      }
+    }
+    // The top-left point shows the source's top-left pixel whatever the scale.
+    EXPECT_EQ(drawing_test::PixelAt(pixels, 0, 4 - covered), (drawing_test::Rgba{0, 0, 100, 255}));
+    EXPECT_EQ(drawing_test::PixelAt(pixels, covered - 1, 3), (drawing_test::Rgba{40, 40, 100, 255}));
+    objc_release(canvas);
+  }
+  EXPECT_EQ(appkit_test::PixelsWide(appkit_test::RepresentationsOf(source).at(0)), 2);
+  objc_release(source);
 }
 
 TEST_F(ImageAttributesTest, RepresentationSettersChangeWhatItReportsNotItsPixels) {

@@ -1,12 +1,14 @@
 // Every row of both class records, driven once through the host by its declaration, as a host
 // program would: each parameter gets a plain value of its declared type, assignable rows are
-// read and assigned back. Afterwards nothing the rows made is left alive.
+// read and assigned back. Both classes are driven with an object that holds a loaded image or
+// representation and with one that holds nothing. Afterwards nothing the rows made is left
+// alive.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 
+#include "core/instance.h"
 #include "host/folder_items.hpp"
 #include "host/pictures.hpp"
 #include "objc/send.hpp"
@@ -14,19 +16,6 @@
 
 namespace qvxtest {
 namespace {
-
-std::string CorpusFile(const std::string &name) {
-  const char *corpus = std::getenv("QVX_CORPUS");
-  return std::string(corpus != nullptr ? corpus : "../shared/corpus") + "/" + name;
-}
-
-host::String FileBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string data = bytes.str();
-  return host::String::bytes(data.data(), data.size());
-}
 
 class EveryRow : public BundleTest {
  protected:
@@ -58,36 +47,50 @@ class EveryRow : public BundleTest {
     return host::Value{};
   }
 
-  void DriveEveryRow(const char *class_name, const host::Object &receiver) {
-    const host::ClassInfo *info = host().find_class(class_name);
-    ASSERT_NE(info, nullptr);
-    for (const host::MethodRow &row : info->methods) {
-      SCOPED_TRACE(row.declaration.text);
-      if (row.assignable()) {
-        host::Value value = host().invoke_row(receiver.get(), row, {});
-        host().assign_row(receiver, row, value);
-        Release(value);
-      } else {
-        std::vector<host::Value> args;
-        for (const host::Parameter &p : row.declaration.params) args.push_back(ValueFor(p.type));
-        Release(host().invoke_row(receiver.get(), row, args));
-      }
-      if (std::optional<host::Object> raised = host().take_exception()) {
-        ADD_FAILURE() << host().string_property(*raised, "Message");
-      }
-    }
-    for (const host::MethodRow &row : info->shared_methods) {
-      SCOPED_TRACE(row.declaration.text);
+  // An initialiser row: it gives the receiver an image.
+  static bool Initialises(const host::MethodRow &row) {
+    std::string_view name = row.declaration.name;
+    return name == "Constructor" || name.starts_with("init");
+  }
+
+  void DriveRow(REALobject receiver, const host::MethodRow &row) {
+    SCOPED_TRACE(row.declaration.text);
+    if (row.assignable()) {
+      host::Object object = host::Object::retain(receiver);
+      host::Value value = host().invoke_row(receiver, row, {});
+      host().assign_row(object, row, value);
+      Release(value);
+    } else {
       std::vector<host::Value> args;
       for (const host::Parameter &p : row.declaration.params) args.push_back(ValueFor(p.type));
-      Release(host().invoke_row(nullptr, row, args));
-      EXPECT_FALSE(host().take_exception().has_value());
+      Release(host().invoke_row(row.shared ? nullptr : receiver, row, args));
+    }
+    if (std::optional<host::Object> raised = host().take_exception()) {
+      ADD_FAILURE() << host().string_property(*raised, "Message");
     }
   }
 
-  host::String image_bytes_ = FileBytes(CorpusFile("png/basn6a08.png"));
+  // Every row of the class, in table order, then its shared methods. With initialisers_last,
+  // the rows that give the receiver an image wait until every other row has seen it empty.
+  void DriveEveryRow(const char *class_name, const host::Object &receiver,
+                     bool initialisers_last = false) {
+    const host::ClassInfo *info = host().find_class(class_name);
+    ASSERT_NE(info, nullptr);
+    for (const host::MethodRow &row : info->methods) {
+      if (!initialisers_last || !Initialises(row)) DriveRow(receiver.get(), row);
+    }
+    if (initialisers_last) {
+      EXPECT_EQ(HeldObject(receiver.get()), nullptr) << "no row but an initialiser fills it";
+      for (const host::MethodRow &row : info->methods) {
+        if (Initialises(row)) DriveRow(receiver.get(), row);
+      }
+    }
+    for (const host::MethodRow &row : info->shared_methods) DriveRow(nullptr, row);
+  }
+
+  host::String image_bytes_ = CorpusFileBytes("png/basn6a08.png");
   host::Picture picture_ = host::make_picture(host::PictureRows::filled(8, 8, 0xFF336699u));
-  host::FolderItem file_ = host::FolderItem::from_path(CorpusFile("png/basn6a08.png"));
+  host::FolderItem file_ = host::FolderItem::from_path(CorpusFilePath("png/basn6a08.png"));
   host::Object size_ = host().make_with("NSSizeQVX", "Constructor(width as double, height as double)",
                                         12.0, 8.0);
   host::Object rep_;
@@ -102,13 +105,16 @@ TEST_F(EveryRow, BothClassRecordsEndToEndLeaveNothingAlive) {
     rep_ = reps.at(0);
     DriveEveryRow("NSImageRepQVX", rep_);
     DriveEveryRow("NSImageQVX", image);
-    rep_ = host::Object();
   }
   {
-    // An object made by host code holds nothing: every row still answers without a fault.
+    // Objects made by host code hold nothing: every row still answers without a fault.
     host::Object empty_rep = host().make("NSImageRepQVX");
     DriveEveryRow("NSImageRepQVX", empty_rep);
+    EXPECT_EQ(HeldObject(empty_rep.get()), nullptr);
+    host::Object empty_image = host().make("NSImageQVX");
+    DriveEveryRow("NSImageQVX", empty_image, true);
   }
+  rep_ = host::Object();
   host::Value matches = host().constant_value("NSImageRepQVX", "NSImageRepMatchesDevice");
   ASSERT_TRUE(std::holds_alternative<int32_t>(matches));
   EXPECT_EQ(std::get<int32_t>(matches), 0);

@@ -3,6 +3,8 @@
 // (WrapperForImage, EnsureCocoaEnvironment...) directly as well as its rows through the host.
 #pragma once
 
+#include <string>
+
 #include "bundle_fixture.hpp"
 
 namespace qvxtest {
@@ -10,6 +12,11 @@ namespace qvxtest {
 // Registers the linked plug-in once per process; with warm_environment the Cocoa environment
 // is made ready before the first test.
 void RegisterLinkedPluginOnce(bool warm_environment);
+
+// A file of the image corpus (QVX_CORPUS, set by CTest): its path, and its bytes as a host
+// string without a text encoding (nil when the file cannot be read).
+std::string CorpusFilePath(const std::string &name);
+host::String CorpusFileBytes(const std::string &name);
 
 class PluginTest : public BundleTest {
  protected:

@@ -1,8 +1,6 @@
 // The representation rows of NSImageQVX and every row of NSImageRepQVX, through the host.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,15 +33,6 @@ host::Object ImageWithWidths(const std::vector<int> &widths) {
   host::Object wrapper = host::Object::adopt(WrapperForImage(image));
   objc_release(image);
   return wrapper;
-}
-
-std::string CorpusFile(const std::string &name) {
-  const char *corpus = std::getenv("QVX_CORPUS");
-  std::ifstream in(std::string(corpus != nullptr ? corpus : "../shared/corpus") + "/" + name,
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 using RepresentationRows = PluginTest;
@@ -169,9 +158,9 @@ TEST_F(RepresentationRows, RowsReadAndAssignTheRepresentation) {
 
 TEST_F(RepresentationRows, CanInitWithDataAsksTheDecoders) {
   const char *row = "canInitWithData(data as string) as Boolean";
-  std::string png = CorpusFile("png/basn2c08.png");
-  ASSERT_FALSE(png.empty());
-  EXPECT_TRUE(host().call_shared<bool>("NSImageRepQVX", row, host::String::bytes(png.data(), png.size())));
+  host::String png = CorpusFileBytes("png/basn2c08.png");
+  ASSERT_TRUE(png);
+  EXPECT_TRUE(host().call_shared<bool>("NSImageRepQVX", row, png));
   EXPECT_FALSE(host().call_shared<bool>("NSImageRepQVX", row, host::String::bytes("not an image", 12)));
   EXPECT_FALSE(host().call_shared<bool>("NSImageRepQVX", row, nullptr));
 }

@@ -31,16 +31,14 @@ id ArrayOf(const std::vector<objc::Retained<>> &reps) {
 }
 
 id RepsWithData(id, SEL, id data) {
-  appkit::DataBytes d = appkit::BytesOfData(data);
   std::vector<objc::Retained<>> reps;
-  if (!appkit::DecodeRepresentations(d.bytes, d.size, Oriented(), reps)) return nullptr;
+  if (!appkit::DecodeRepresentations(appkit::BytesOfData(data), Oriented(), reps)) return nullptr;
   return ArrayOf(reps);
 }
 
 id RepWithData(id, SEL, id data) {
-  appkit::DataBytes d = appkit::BytesOfData(data);
   std::vector<objc::Retained<>> reps;
-  if (!appkit::DecodeRepresentations(d.bytes, d.size, Oriented(), reps)) return nullptr;
+  if (!appkit::DecodeRepresentations(appkit::BytesOfData(data), Oriented(), reps)) return nullptr;
   return objc_autorelease(reps.front().leak());
 }
 
@@ -61,14 +59,36 @@ id InitWithData(id self, SEL, id data) {
   return self;
 }
 
+// Where a waiting JPEG finds its file: the NSData's copy (the same object when immutable), else
+// a copy of the bytes. False when memory runs out.
+bool KeepFile(const appkit::DataBytes &encoded, appkit::PendingDecode &pending) {
+  if (encoded.data != nullptr) {
+    pending.data = objc::Retained<>::adopt(objc::send<id>(encoded.data, objc::sel<"copy">()));
+    if (!pending.data) return false;
+    appkit::DataBytes kept = appkit::BytesOfData(pending.data.get());
+    pending.bytes = kept.bytes;
+    pending.size = kept.size;
+    return kept.size == encoded.size;
+  }
+  try {
+    pending.own_bytes.assign(encoded.bytes, encoded.bytes + encoded.size);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  pending.bytes = pending.own_bytes.data();
+  pending.size = pending.own_bytes.size();
+  return true;
+}
+
 // A JPEG's one representation, its pixels left for later: the check decode at an eighth gives
-// everything but the pixels (sizes before scaling, resolution multiplied back).
-bool PendingJpeg(const std::uint8_t *bytes, std::size_t size, const imaging::DecodeOptions &options,
+// everything but the full pixels (sizes before scaling, resolution multiplied back), and its own
+// pixels stay for drawing at an eighth of the size or less.
+bool PendingJpeg(const appkit::DataBytes &encoded, const imaging::DecodeOptions &options,
                  std::vector<objc::Retained<>> &out) {
   imaging::DecodeOptions check = options;
   check.jpeg_scale_denom = 8;
   imaging::Decoded decoded;
-  if (!imaging::decode(bytes, size, check, decoded)) return false;
+  if (!imaging::decode(encoded.bytes, encoded.size, check, decoded)) return false;
   imaging::Bitmap shape = decoded.pages.front();
   shape.pixels.reset();
   shape.width = decoded.source_width;
@@ -77,13 +97,10 @@ bool PendingJpeg(const std::uint8_t *bytes, std::size_t size, const imaging::Dec
   shape.dpi_x *= check.jpeg_scale_denom;
   shape.dpi_y *= check.jpeg_scale_denom;
   auto pending = std::unique_ptr<appkit::PendingDecode>(new (std::nothrow) appkit::PendingDecode());
-  if (pending == nullptr) return false;
-  try {
-    pending->bytes.assign(bytes, bytes + size);
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
+  if (pending == nullptr || !KeepFile(encoded, *pending)) return false;
   pending->options = options;
+  pending->scaled = decoded.pages.front();
+  pending->scaled_denom = check.jpeg_scale_denom;
   out.push_back(
       objc::Retained<>::adopt(appkit::NewPendingRepresentation(shape, std::move(pending))));
   if (out.back()) return true;
@@ -102,19 +119,19 @@ DataBytes BytesOfData(id data) {
   }
   const void *bytes = objc::send<const void *>(data, objc::sel<"bytes">());
   unsigned length = objc::send<unsigned>(data, objc::sel<"length">());
-  return {static_cast<const std::uint8_t *>(bytes), length};
+  return {static_cast<const std::uint8_t *>(bytes), length, data};
 }
 
-bool DecodeRepresentations(const std::uint8_t *bytes, std::size_t size,
-                           const imaging::DecodeOptions &options,
+bool DecodeRepresentations(const DataBytes &encoded, const imaging::DecodeOptions &options,
                            std::vector<objc::Retained<>> &out) {
   out.clear();
-  if (bytes == nullptr) return false;
-  if (options.jpeg_scale_denom == 1 && imaging::sniff(bytes, size) == imaging::Format::JPEG) {
-    return PendingJpeg(bytes, size, options, out);
+  if (encoded.bytes == nullptr) return false;
+  if (options.jpeg_scale_denom == 1 &&
+      imaging::sniff(encoded.bytes, encoded.size) == imaging::Format::JPEG) {
+    return PendingJpeg(encoded, options, out);
   }
   imaging::Decoded decoded;
-  if (!imaging::decode(bytes, size, options, decoded)) return false;
+  if (!imaging::decode(encoded.bytes, encoded.size, options, decoded)) return false;
   for (const imaging::Bitmap &page : decoded.pages) {
     objc::Retained<> rep = objc::Retained<>::adopt(NewBitmapRepresentation(page));
     if (!rep) {

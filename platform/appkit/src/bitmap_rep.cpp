@@ -168,6 +168,23 @@ bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap) {
   return true;
 }
 
+bool PixelsForDrawing(id representation, double need_width, double need_height,
+                      DrawingPixels &out) {
+  BitmapStore *store =
+      objc::is_kind_of(representation, bitmap_class) ? StoreOf(representation) : nullptr;
+  if (store == nullptr) {
+    if (!RepresentationPixels(representation, out.bitmap)) return false;
+    out.content_width = out.bitmap.width;
+    out.content_height = out.bitmap.height;
+    return true;
+  }
+  int denom = 1;
+  if (!DrawingBitmapFromStore(*store, need_width, need_height, out.bitmap, denom)) return false;
+  out.content_width = double(store->layout.width) / denom;
+  out.content_height = double(store->layout.height) / denom;
+  return true;
+}
+
 id NewPendingRepresentation(const imaging::Bitmap &shape, std::unique_ptr<PendingDecode> pending) {
   std::unique_ptr<BitmapStore> store = PendingStore(shape, std::move(pending));
   if (store == nullptr) return nullptr;

@@ -24,19 +24,33 @@ bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap);
 // not used) whose pixels are decoded from `pending` when first asked; nil when memory runs out.
 id NewPendingRepresentation(const imaging::Bitmap &shape, std::unique_ptr<PendingDecode> pending);
 
-// Decodes image file bytes into one new NSBitmapImageRep per page, in page order; false, with
-// `out` empty and nothing left allocated, when the bytes do not decode or memory runs out. A
-// JPEG is checked at an eighth of its size and its pixels wait until first asked for.
-bool DecodeRepresentations(const std::uint8_t *bytes, std::size_t size,
-                           const imaging::DecodeOptions &options,
-                           std::vector<objc::Retained<>> &out);
+// The pixels a drawing of the whole representation at `need_width` × `need_height` pixels
+// reads, and the representation's full size in their pixels (its pixel size divided by their
+// reduction). A bitmap representation whose JPEG pixels still wait gives a DCT-scaled decode
+// (DrawingBitmapFromStore); any other gives RepresentationPixels. False when none can be had.
+struct DrawingPixels {
+  imaging::Bitmap bitmap;
+  double content_width = 0;
+  double content_height = 0;
+};
+bool PixelsForDrawing(id representation, double need_width, double need_height, DrawingPixels &out);
 
-// The bytes and length of an NSData (nil gives none); raises NSInvalidArgumentException for an
-// object that is not NSData.
+// Image file bytes, and the NSData they are the bytes of when they come from one (nil when the
+// caller holds them only for the call).
 struct DataBytes {
   const std::uint8_t *bytes = nullptr;
   std::size_t size = 0;
+  id data = nullptr;
 };
+// The bytes and length of an NSData (nil gives none); raises NSInvalidArgumentException for an
+// object that is not NSData.
 DataBytes BytesOfData(id data);
+
+// Decodes image file bytes into one new NSBitmapImageRep per page, in page order; false, with
+// `out` empty and nothing left allocated, when the bytes do not decode or memory runs out. A
+// JPEG is checked at an eighth of its size and its pixels wait until first asked for, over its
+// NSData (a copy, which for immutable data is the same object) or else a copy of the bytes.
+bool DecodeRepresentations(const DataBytes &encoded, const imaging::DecodeOptions &options,
+                           std::vector<objc::Retained<>> &out);
 
 }  // namespace appkit

@@ -80,6 +80,42 @@ void Repack(const BitmapStore &store, const imaging::Bitmap &out) {
   }
 }
 
+// The largest DCT scale denominator whose decode of a `width` × `height` image is at least
+// `need_width` × `need_height` (libjpeg rounds scaled sides up); 1 when only the full size is.
+int ScaleDenomFor(const PixelLayout &l, double need_width, double need_height) {
+  if (!(need_width > 0 && need_height > 0)) return 1;
+  for (int denom : {8, 4, 2}) {
+    if ((l.width + denom - 1) / denom >= need_width &&
+        (l.height + denom - 1) / denom >= need_height) {
+      return denom;
+    }
+  }
+  return 1;
+}
+
+// The waiting JPEG's pixels at 1/denom of the size or finer: the kept scaled decode when it is
+// fine enough, else a new decode at 1/denom, kept in its place. Called with the store's lock.
+bool ScaledPixels(BitmapStore &store, int denom, imaging::Bitmap &out, int &made_denom) {
+  PendingDecode &p = *store.pending;
+  if (!p.scaled.pixels || p.scaled_denom > denom) {
+    imaging::DecodeOptions options = p.options;
+    options.jpeg_scale_denom = denom;
+    imaging::Decoded decoded;
+    if (!imaging::decode(p.bytes, p.size, options, decoded)) return false;
+    const imaging::Bitmap &page = decoded.pages.front();
+    const PixelLayout &l = store.layout;
+    if (page.width != (l.width + denom - 1) / denom ||
+        page.height != (l.height + denom - 1) / denom) {
+      return false;  // the codec scaled otherwise than libjpeg's rule
+    }
+    p.scaled = page;
+    p.scaled_denom = denom;
+  }
+  out = p.scaled;
+  made_denom = p.scaled_denom;
+  return true;
+}
+
 }  // namespace
 
 bool LayoutFromRequest(const PlaneRequest &r, PixelLayout &out) {
@@ -174,7 +210,7 @@ bool EnsurePixels(BitmapStore &store) {
   if (!store.pending) return store.planes[0] != nullptr;
   const PendingDecode &p = *store.pending;
   imaging::Decoded decoded;
-  if (!imaging::decode(p.bytes.data(), p.bytes.size(), p.options, decoded)) return false;
+  if (!imaging::decode(p.bytes, p.size, p.options, decoded)) return false;
   const imaging::Bitmap &page = decoded.pages.front();
   const PixelLayout &l = store.layout;
   if (page.width != l.width || page.height != l.height || page.bytes_per_row != l.bytes_per_row ||
@@ -185,6 +221,19 @@ bool EnsurePixels(BitmapStore &store) {
   store.planes[0] = page.pixels.get();
   store.pending.reset();
   return true;
+}
+
+bool DrawingBitmapFromStore(BitmapStore &store, double need_width, double need_height,
+                            imaging::Bitmap &out, int &denom) {
+  {
+    std::lock_guard<std::mutex> lock(store.decoding);
+    if (store.pending) {
+      const int wanted = ScaleDenomFor(store.layout, need_width, need_height);
+      if (wanted > 1) return ScaledPixels(store, wanted, out, denom);
+    }
+  }
+  denom = 1;
+  return BitmapFromStore(store, out);
 }
 
 bool BitmapFromStore(BitmapStore &store, imaging::Bitmap &out) {

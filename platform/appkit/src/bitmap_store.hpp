@@ -5,7 +5,9 @@
 //
 // A JPEG page may wait for its pixels: its layout comes from a check decoded at an eighth of the
 // size (which reads every coefficient, so it is as strict as a full decode), and the file's
-// bytes are kept until the pixels are first asked for.
+// bytes are kept until the pixels are first asked for. Drawing at half the size or less does not
+// ask for them: it reads a DCT-scaled decode, the check's own when an eighth is enough, and the
+// last scaled decode is kept for the next draw.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "imaging/bitmap.hpp"
 #include "imaging/codecs.hpp"
+#include "objc/retained.hpp"
 
 namespace appkit {
 
@@ -49,10 +52,16 @@ struct PlaneRequest {
 // unsupported parameter, as NSBitmapImageRep.h lists them.
 bool LayoutFromRequest(const PlaneRequest &request, PixelLayout &out);
 
-// A JPEG file whose pixels are decoded on first use.
+// A JPEG file whose pixels are decoded on first use, and its latest scaled decode (the load's
+// check at first): `scaled` holds the pixels at 1/scaled_denom of the size, or none.
 struct PendingDecode {
-  std::vector<std::uint8_t> bytes;
+  const std::uint8_t *bytes = nullptr;  // the file: in `data` or in `own_bytes`
+  std::size_t size = 0;
+  objc::Retained<> data;                // an immutable NSData holding the file
+  std::vector<std::uint8_t> own_bytes;  // else a copy of it
   imaging::DecodeOptions options;
+  imaging::Bitmap scaled;
+  int scaled_denom = 0;
 };
 
 struct BitmapStore {
@@ -78,6 +87,13 @@ std::unique_ptr<BitmapStore> PendingStore(const imaging::Bitmap &shape,
 // Decodes a pending store's pixels now; false when it has none and cannot get them (the decode
 // fails or runs out of memory; it is tried again next time).
 bool EnsurePixels(BitmapStore &store);
+
+// The pixels to draw the whole store from at `need_width` × `need_height` pixels: while a JPEG's
+// pixels wait, the kept scaled decode or a new one at the largest DCT scale (1/2, 1/4, 1/8) that
+// stays at least that large, without decoding the full size; else BitmapFromStore's. `denom` is
+// the reduction of `out` (1 for the full size). False when no pixels can be had.
+bool DrawingBitmapFromStore(BitmapStore &store, double need_width, double need_height,
+                            imaging::Bitmap &out, int &denom);
 
 // The store's pixels as a Bitmap: shared when meshed without padding, else a repacked copy
 // (fault site "appkit.bitmap.alloc"). False when the pixels or the copy cannot be had.

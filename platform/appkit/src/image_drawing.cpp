@@ -35,6 +35,13 @@ imaging::FloatRect SourcePixels(const NSRect &source, NSSize size, const appkit:
   return {source.origin.x * sx, y * sy, source.size.width * sx, source.size.height * sy};
 }
 
+// The pixel size the whole image is drawn at when `source` (image points) fills `destination`
+// (pixels).
+NSSize WholeImagePixels(const imaging::FloatRect &destination, const NSRect &source, NSSize size) {
+  return NSMakeSize(float(destination.width * size.width / source.size.width),
+                    float(destination.height * size.height / source.size.height));
+}
+
 void DrawImage(id image, DrawRequest request) {
   const appkit::DrawTarget *target = appkit::CurrentTarget();
   if (target == nullptr || target->surface.empty()) return;
@@ -49,9 +56,8 @@ void DrawImage(id image, DrawRequest request) {
   imaging::DrawParams params;
   params.destination = appkit::PixelRect(*target, request.destination);
   appkit::ImageSource source;
-  if (!appkit::ImageSourceFor(image, params.destination.width, params.destination.height, source)) {
-    return;
-  }
+  const NSSize whole = WholeImagePixels(params.destination, request.source, size);
+  if (!appkit::ImageSourceFor(image, whole.width, whole.height, source)) return;
   params.source = SourcePixels(request.source, size, source);
   params.operation = request.operation;
   params.fraction = request.fraction;

@@ -23,7 +23,7 @@ id Refuse(id self) {
 bool FileImage(const std::string &path, std::vector<objc::Retained<>> &reps) {
   std::vector<std::uint8_t> bytes;
   return appkit::ReadFileBytes(path, bytes) &&
-         appkit::DecodeRepresentations(bytes.data(), bytes.size(), {}, reps);
+         appkit::DecodeRepresentations({bytes.data(), bytes.size()}, {}, reps);
 }
 
 id InitWithIconRef(id self, SEL, IconRef icon) {

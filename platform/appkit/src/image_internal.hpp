@@ -32,9 +32,11 @@ bool AttachRepresentation(id image, id rep);
 // failure (reps empty included) releases self and answers nil, leaving nothing behind.
 id FinishImageInit(id self, std::vector<objc::Retained<>> &reps);
 
+struct DataBytes;  // bitmap_rep_internal.hpp
+
 // Decodes the bytes (nil gives nothing) into the image freshly allocated as self; releases self
 // and answers nil when they do not decode.
-id InitImageFromBytes(id self, const std::uint8_t *bytes, std::size_t size, bool apply_orientation);
+id InitImageFromBytes(id self, const DataBytes &encoded, bool apply_orientation);
 
 // A new image (+1) of the system image with that name ("NSCaution", "NSApplicationIcon",
 // "NSComputer", "NSFolder"), drawn now; nil for any other name or when drawing runs out of

@@ -29,7 +29,7 @@ id InitFromData(id self, id data, bool apply_orientation) {
     objc_release(self);
     throw;
   }
-  return appkit::InitImageFromBytes(self, d.bytes, d.size, apply_orientation);
+  return appkit::InitImageFromBytes(self, d, apply_orientation);
 }
 
 id InitWithData(id self, SEL, id data) { return InitFromData(self, data, true); }
@@ -44,7 +44,7 @@ id InitWithContentsOfFile(id self, SEL, id path) {
   }
   std::vector<std::uint8_t> bytes;
   if (text == nullptr || !appkit::ReadFileBytes(text, bytes)) return Refuse(self);
-  return appkit::InitImageFromBytes(self, bytes.data(), bytes.size(), true);
+  return appkit::InitImageFromBytes(self, {bytes.data(), bytes.size()}, true);
 }
 
 // The pasteboard's image data, TIFF before PNG: the first that `usable` accepts, or nil.
@@ -69,8 +69,8 @@ id InitWithPasteboard(id self, SEL, id pasteboard) {
   std::vector<objc::Retained<>> reps;
   try {
     PasteboardImageData(pasteboard, [&](id candidate) {
-      appkit::DataBytes d = appkit::BytesOfData(candidate);
-      return appkit::DecodeRepresentations(d.bytes, d.size, imaging::DecodeOptions{}, reps);
+      return appkit::DecodeRepresentations(appkit::BytesOfData(candidate), imaging::DecodeOptions{},
+                                           reps);
     });
   } catch (...) {
     objc_release(self);
@@ -83,12 +83,11 @@ id InitWithPasteboard(id self, SEL, id pasteboard) {
 
 namespace appkit {
 
-id InitImageFromBytes(id self, const std::uint8_t *bytes, std::size_t size,
-                      bool apply_orientation) {
+id InitImageFromBytes(id self, const DataBytes &encoded, bool apply_orientation) {
   imaging::DecodeOptions options;
   options.apply_orientation = apply_orientation;
   std::vector<objc::Retained<>> reps;
-  if (!DecodeRepresentations(bytes, size, options, reps)) return Refuse(self);
+  if (!DecodeRepresentations(encoded, options, reps)) return Refuse(self);
   return FinishImageInit(self, reps);
 }
 

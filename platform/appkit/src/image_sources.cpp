@@ -1,8 +1,10 @@
 // The pixels a drawing of an image reads: the representation that suits the destination's size
-// best (the lockFocus cache first, as Cocoa draws from its cache), as a 32-bit surface.
+// best (the lockFocus cache first, as Cocoa draws from its cache), as a 32-bit surface; a JPEG
+// drawn at half its size or less gives a DCT-scaled decode in place of its full pixels.
 #include <vector>
 
 #include "AppKit/RepresentationPixels.hpp"
+#include "bitmap_rep_internal.hpp"
 #include "image_drawing_internal.hpp"
 #include "image_internal.hpp"
 #include "objc/send.hpp"
@@ -44,14 +46,14 @@ bool CacheSource(id rep, appkit::ImageSource &out) {
   return true;
 }
 
-bool BitmapSource(id rep, appkit::ImageSource &out) {
-  imaging::Bitmap bitmap;
-  if (!appkit::RepresentationPixels(rep, bitmap) ||
-      !imaging::surface_from_bitmap(bitmap, imaging::PixelOrder::Native, out.pixels)) {
+bool BitmapSource(id rep, double pixel_width, double pixel_height, appkit::ImageSource &out) {
+  appkit::DrawingPixels drawing;
+  if (!appkit::PixelsForDrawing(rep, pixel_width, pixel_height, drawing) ||
+      !imaging::surface_from_bitmap(drawing.bitmap, imaging::PixelOrder::Native, out.pixels)) {
     return false;
   }
-  out.content_width = bitmap.width;
-  out.content_height = bitmap.height;
+  out.content_width = drawing.content_width;
+  out.content_height = drawing.content_height;
   return true;
 }
 
@@ -65,7 +67,7 @@ bool ImageSourceFor(id image, double pixel_width, double pixel_height, ImageSour
     if (CacheSource(rep, out)) return true;
   }
   id best = BestBitmapRep(reps, pixel_width, pixel_height);
-  return best != nullptr && BitmapSource(best, out);
+  return best != nullptr && BitmapSource(best, pixel_width, pixel_height, out);
 }
 
 void RenderImageInto(id image, NSSize size, const imaging::Surface &into) {

@@ -8,6 +8,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "CoreFoundation/ClassDefinition.hpp"
 #include "appkit_internal.hpp"
+#include "bitmap_rep_internal.hpp"
 #include "image_internal.hpp"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
@@ -72,7 +73,7 @@ id InitWithContentsOfURL(id self, SEL, id url) {
     objc_release(self);
     return nullptr;
   }
-  return appkit::InitImageFromBytes(self, bytes.data(), bytes.size(), true);
+  return appkit::InitImageFromBytes(self, {bytes.data(), bytes.size()}, true);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Reading files and fetching http(s) bodies into memory, each bounded by the load limits.
 #include "resource_loading.hpp"
 
-#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <new>
 
 #include "AppKit/ResourceLoading.hpp"
+#include "curl_library.hpp"
 #include "fault/fault.h"
 
 namespace appkit {
@@ -43,18 +43,19 @@ std::size_t WriteBody(char *data, std::size_t size, std::size_t count, void *use
   return bytes;
 }
 
-void SetTransferOptions(CURL *curl, const std::string &url, Sink &sink, const LoadLimits &l) {
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, l.max_redirects);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, l.timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, l.connect_timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(l.max_bytes));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals, on any thread
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+void SetTransferOptions(const CurlLibrary &c, CURL *curl, const std::string &url, Sink &sink,
+                        const LoadLimits &l) {
+  c.easy_setopt(curl, CURLOPT_URL, url.c_str());
+  c.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  c.easy_setopt(curl, CURLOPT_MAXREDIRS, l.max_redirects);
+  c.easy_setopt(curl, CURLOPT_TIMEOUT_MS, l.timeout_ms);
+  c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, l.connect_timeout_ms);
+  c.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(l.max_bytes));
+  c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals, on any thread
+  c.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+  c.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 }
 
 }  // namespace
@@ -91,19 +92,19 @@ bool ReadFileBytes(const std::string &path, std::vector<std::uint8_t> &out) {
 }
 
 bool FetchHttpBytes(const std::string &url, std::vector<std::uint8_t> &out) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   out.clear();
   if (qvx_fault_hit("appkit.url.fetch")) return false;
-  CURL *curl = curl_easy_init();
+  const CurlLibrary *c = Curl();
+  if (c == nullptr) return false;
+  CURL *curl = c->easy_init();
   if (curl == nullptr) return false;
   const LoadLimits limits = CurrentLoadLimits();
   Sink sink{&out, limits.max_bytes};
-  SetTransferOptions(curl, url, sink, limits);
-  const CURLcode result = curl_easy_perform(curl);
+  SetTransferOptions(*c, curl, url, sink, limits);
+  const CURLcode result = c->easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
+  c->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  c->easy_cleanup(curl);
   if (result == CURLE_OK && status >= 200 && status < 300) return true;
   out.clear();
   return false;

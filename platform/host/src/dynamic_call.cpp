@@ -78,6 +78,7 @@ Value value_of(const std::optional<TypeRef> &type, const Returned &r) {
     case TypeKind::FolderItem:
       return static_cast<REALfolderItem>(r.pointer);
     default:
+      if (r.pointer == nullptr) return std::monostate{};  // nil is monostate, as for arguments
       return Object::adopt(static_cast<REALobject>(r.pointer));
   }
 }
