@@ -30,15 +30,18 @@ struct ScopedReference {
   id take() { return std::exchange(object, nullptr); }
 };
 
+// The owned new representation, or nil. Should the initialiser raise, the allocated object is
+// released on the way out.
 id NewBitmap(int32_t width, int32_t height, bool with_mask) {
-  id rep = objc::send<id>(objc::cls<"NSBitmapImageRep">(), objc::sel<"alloc">());
-  return objc::send<id>(
-      rep,
+  ScopedReference rep{objc::send<id>(objc::cls<"NSBitmapImageRep">(), objc::sel<"alloc">())};
+  rep.object = objc::send<id>(
+      rep.object,
       objc::sel<"initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
                 "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:">(),
       static_cast<unsigned char **>(nullptr), int{width}, int{height}, int{8},
       int{with_mask ? 4 : 3}, BOOL{with_mask ? YES : NO}, BOOL{NO},
       static_cast<id>(NSCalibratedRGBColorSpace), int{0}, int{0});
+  return rep.take();
 }
 
 void CopyPixels(id rep, const PixelBuffer &picture, const PixelBuffer *mask) {

@@ -239,6 +239,27 @@ TEST_F(DrawingRows, FractionalSizesAreCutAndEmptyImagesGiveNoPicture) {
   EXPECT_TRUE(unmasked) << "the picture comes back even when the host gives it no mask";
 }
 
+TEST_F(DrawingRows, RenderingWithoutAWorldContextOrPictureGivesNil) {
+  host::Object image = HalfMaskedRed(4, 2);
+  for (const char *row : {"CopyPicture as picture", "CopyMask as picture",
+                          "CopyPictureWithMask as picture"}) {
+    for (const char *site : {"qd.gworld", "qd.lockpixels", "cg.colorspace", "cg.context",
+                             "appkit.context.alloc", "host.picture.alloc"}) {
+      SCOPED_TRACE(testing::Message() << row << " " << site);
+      qvx_fault_arm(site, 1, 0);
+      EXPECT_FALSE(Picture::adopt(host().call<REALpicture>(image, row)));
+      EXPECT_EQ(qvx_fault_calls(site), 1) << "the site was reached";
+      qvx_fault_disarm_all();
+    }
+  }
+  // A mask that cannot be made: the picture comes back without one.
+  qvx_fault_arm("host.picture.alloc", 2, 0);
+  Picture unmasked =
+      Picture::adopt(host().call<REALpicture>(image, "CopyPictureWithMask as picture"));
+  ASSERT_TRUE(unmasked);
+  EXPECT_FALSE(host::mask_rows(unmasked.get()).has_value());
+}
+
 TEST_F(DrawingRows, PartlyTransparentImagesComeBackPremultipliedWithTheirAlphaAsGrey) {
   // Colour 255, 100, 100 under mask grey 128: alpha 127, colours premultiplied to 127, 49, 49.
   Picture picture = host::make_picture(PictureRows::filled(2, 2, 0xFFFF6464u));

@@ -1,11 +1,12 @@
 // The fixture of the picture bridge's tests. Besides what every plug-in test checks (host
 // objects and pictures, Cocoa objects), each test ends with no QuickDraw world, Core Graphics
 // context or colour space left over, the current NSGraphicsContext the one it found, and no
-// saved graphics state left on the stack.
+// saved graphics state left on the stack. Fault sites are disarmed and hosts give masks again.
 #pragma once
 
 #include "CoreGraphics/ContextSurface.hpp"
 #include "QuickDraw/WorldPixels.hpp"
+#include "fault/fault.h"
 #include "host/pictures.hpp"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
@@ -30,6 +31,7 @@ inline bool PopSavedGraphicsState() {
 class PictureBridgeTest : public PluginTest {
  protected:
   void TearDown() override {
+    qvx_fault_disarm_all();
     host::refuse_picture_masks(false);
     EXPECT_EQ(qd::live_gworlds(), worlds_) << "graphics worlds left";
     EXPECT_EQ(cg::live_contexts(), contexts_) << "bitmap contexts left";

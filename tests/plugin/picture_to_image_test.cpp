@@ -1,13 +1,21 @@
 // Images made from host pictures and optional mask pictures.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "CoreFoundation/CoreFoundation.h"
 #include "Foundation/Foundation.h"
+#include "core/host_entries.h"
+#include "corpus_files.hpp"
 #include "core/instance.h"
+#include "fault/fault.h"
 #include "host/pictures.hpp"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
-#include "plugin_fixture.hpp"
+#include "picture/pixel_copy.h"
+#include "picture_bridge_fixture.hpp"
+#include "replaced_method.hpp"
 
 namespace qvxtest {
 namespace {
@@ -36,7 +44,7 @@ Bitmap OnlyRepresentation(id image) {
 
 const uint8_t *PixelOf(const Bitmap &b, int x, int y) { return b.data + y * b.row_bytes + x * b.step; }
 
-class PictureToImage : public PluginTest {
+class PictureToImage : public PictureBridgeTest {
  protected:
   id Held(const host::Object &o) { return HeldObject(o.get()); }
 };
@@ -127,6 +135,137 @@ TEST_F(PictureToImage, TheImageIsNotRegisteredSoANameFindsASecondObject) {
   ASSERT_TRUE(found);
   EXPECT_NE(found.get(), object.get());
   EXPECT_EQ(Held(found), Held(object));
+}
+
+TEST_F(PictureToImage, APictureCanBeItsOwnMask) {
+  // Locked twice at once: in place for the colours and again for the mask.
+  Picture picture = host::make_picture(PictureRows::filled(3, 3, 0xFF40C0FFu));
+  host::Object object = host().make("NSImageQVX");
+  ASSERT_TRUE(host().call<bool>(object, kInit, picture.get(), picture.get()));
+  const uint8_t *p = PixelOf(OnlyRepresentation(Held(object)), 2, 2);
+  EXPECT_EQ(p[3], 255 - 0x40);
+  EXPECT_EQ(p[0], 0x40 * (255 - 0x40) / 255);
+  EXPECT_EQ(p[2], 255 - 0x40);
+  EXPECT_EQ(host::description_locks(picture.get()), 0);
+  EXPECT_EQ(picture.references(), 1);
+  EXPECT_FALSE(host().call<bool>(object, kInit, static_cast<REALpicture>(nullptr),
+                                 static_cast<REALpicture>(nullptr)));
+}
+
+TEST_F(PictureToImage, NoRepresentationImageOrCopyGivesFalseAndEveryLockBack) {
+  Picture picture = host::make_picture(PictureRows::filled(5, 4, 0xFF112233u));
+  Picture mask = host::make_picture(PictureRows::filled(5, 4, 0xFF808080u),
+                                    {PictureKind::World, 16, true});
+  std::size_t pictures = host::live_pictures();
+  for (const char *site : {"appkit.imagerep.alloc", "appkit.bitmap.alloc", "appkit.image.alloc",
+                           "host.picture.alloc"}) {
+    SCOPED_TRACE(site);
+    host::Object object = host().make("NSImageQVX");
+    qvx_fault_arm(site, 1, 0);
+    EXPECT_FALSE(host().call<bool>(object, kInit, picture.get(), mask.get()));
+    EXPECT_EQ(qvx_fault_calls(site), 1) << "the site was reached";
+    qvx_fault_disarm_all();
+    EXPECT_EQ(Held(object), nullptr);
+    EXPECT_EQ(host::description_locks(picture.get()), 0);
+    EXPECT_EQ(picture.references(), 1);
+    EXPECT_EQ(host::live_pictures(), pictures);
+  }
+  // Nor a picture whose size cannot be read, to be redrawn.
+  Picture unsized = host::make_picture(PictureRows::filled(2, 2, 0xFF000000u),
+                                       {PictureKind::Bitmap, 32, false});
+  host::Object object = host().make("NSImageQVX");
+  EXPECT_FALSE(host().call<bool>(object, kInit, unsized.get(), nullptr));
+}
+
+TEST_F(PictureToImage, ACocoaMessageRaisingMidwayGivesEveryLockAndReferenceBack) {
+  // The picture is locked in place, the mask through a 32-bit copy of it.
+  Picture picture = host::make_picture(PictureRows::filled(5, 4, 0xFF112233u));
+  Picture mask = host::make_picture(PictureRows::filled(5, 4, 0xFF808080u),
+                                    {PictureKind::World, 16, true});
+  struct Case {
+    const char *class_name;
+    const char *selector;
+  };
+  const Case cases[] = {
+      {"NSBitmapImageRep",
+       "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:hasAlpha:"
+       "isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:"},
+      {"NSBitmapImageRep", "bitmapData"},
+      {"NSImage", "initWithSize:"},
+      {"NSImage", "addRepresentation:"},
+  };
+  std::size_t pictures = host::live_pictures();
+  std::size_t reps = objc::live_count(objc::cls<"NSBitmapImageRep">());
+  std::size_t images = objc::live_count(objc::cls<"NSImage">());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.selector);
+    host::Object object = host().make("NSImageQVX");
+    {
+      RaisingMethod raising(objc_getClass(c.class_name), sel_registerName(c.selector));
+      EXPECT_FALSE(host().call<bool>(object, kInit, picture.get(), mask.get()));
+    }
+    EXPECT_EQ(TakeExceptionMessage(),
+              std::string("A Cocoa NSGenericException was not handled: ") + c.selector);
+    EXPECT_EQ(Held(object), nullptr);
+    EXPECT_EQ(host::description_locks(picture.get()), 0);
+    EXPECT_EQ(host::description_locks(mask.get()), 0);
+    EXPECT_EQ(picture.references(), 1);
+    EXPECT_EQ(mask.references(), 1);
+    EXPECT_EQ(host::live_pictures(), pictures) << "the mask's copy is gone";
+    EXPECT_EQ(objc::live_count(objc::cls<"NSBitmapImageRep">()), reps);
+    EXPECT_EQ(objc::live_count(objc::cls<"NSImage">()), images);
+  }
+}
+
+// An image with alpha, to a picture with a mask and back: the alpha comes back exactly, and
+// the colours of opaque and clear pixels. A partly transparent colour is multiplied by its
+// alpha twice: the picture holds it premultiplied, and the initialiser multiplies again.
+TEST_F(PictureToImage, ARoundTripThroughAPictureAndItsMaskKeepsTheAlpha) {
+  std::vector<uint8_t> png = FileBytes(CorpusPath("png/basn6a08.png"));
+  ASSERT_FALSE(png.empty());
+  host::Object original = host().make_with("NSImageQVX", "Constructor(data as string)",
+                                           host::String::bytes(png.data(), png.size()));
+  ASSERT_NE(Held(original), nullptr);
+  Picture picture =
+      Picture::adopt(host().call<REALpicture>(original, "CopyPictureWithMask as picture"));
+  ASSERT_TRUE(picture);
+  Picture mask = Picture::adopt(rb::REALGetPictureMask(picture.get(), true));
+  ASSERT_TRUE(mask);
+  host::Object back = host().make("NSImageQVX");
+  ASSERT_TRUE(host().call<bool>(back, kInit, picture.get(), mask.get()));
+
+  Bitmap before = OnlyRepresentation(Held(original));
+  Bitmap after = OnlyRepresentation(Held(back));
+  ASSERT_EQ(before.samples, 4);
+  ASSERT_EQ(objc::send<unsigned>(before.rep, objc::sel<"bitmapFormat">()),
+            2u) << "straight alpha as decoded";
+  PictureRows colours = *host::picture_rows(picture.get());
+  int opaque = 0, clear = 0, partial = 0;
+  for (int y = 0; y < colours.height; ++y) {
+    for (int x = 0; x < colours.width; ++x) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      const uint8_t *was = PixelOf(before, x, y);
+      const uint8_t *now = PixelOf(after, x, y);
+      uint32_t a = was[3];
+      ASSERT_EQ(now[3], a);
+      uint32_t held = colours.at(x, y);
+      const uint32_t premultiplied[3] = {held >> 16 & 0xFF, held >> 8 & 0xFF, held & 0xFF};
+      for (int i = 0; i < 3; ++i) {
+        if (a == 255) {
+          ASSERT_EQ(now[i], was[i]);
+        } else if (a == 0) {
+          ASSERT_EQ(now[i], 0);
+        } else {
+          ASSERT_NEAR(premultiplied[i], was[i] * a / 255.0, 1.0) << "the picture's colour";
+          ASSERT_EQ(now[i], DivideBy255(premultiplied[i] * a)) << "multiplied again";
+        }
+      }
+      (a == 255 ? opaque : a == 0 ? clear : partial)++;
+    }
+  }
+  EXPECT_GT(opaque, 0);
+  EXPECT_GT(clear, 0);
+  EXPECT_GT(partial, 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "core/host_entries.h"
 #include "host/pictures.hpp"
 #include "picture/pixel_buffer.h"
-#include "plugin_fixture.hpp"
+#include "picture_bridge_fixture.hpp"
 
 namespace qvxtest {
 namespace {
@@ -36,13 +36,11 @@ PictureRows Gradient(int32_t width, int32_t height) {
   return rows;
 }
 
-class PixelBufferTest : public PluginTest {
+// References on a picture that the test does not hold itself.
+int32_t ReferencesOf(REALpicture picture) { return Picture::retain(picture).references() - 1; }
+
+class PixelBufferTest : public PictureBridgeTest {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(qd::live_gworlds(), worlds_);
-    host::refuse_picture_masks(false);
-    PluginTest::TearDown();
-  }
   std::size_t worlds_ = qd::live_gworlds();
 };
 
@@ -78,6 +76,9 @@ TEST_F(PixelBufferTest, OtherPicturesAreRedrawnIntoA32BitCopy) {
     PixelBuffer buffer;
     ASSERT_TRUE(LockPicturePixels(buffer, picture.get(), true));
     EXPECT_NE(buffer.heldPicture, picture.get());
+    EXPECT_EQ(buffer.describedPicture, buffer.heldPicture);
+    EXPECT_EQ(ReferencesOf(buffer.heldPicture), 1) << "the lock holds the only reference";
+    EXPECT_EQ(picture.references(), 1) << "the original is not held";
     EXPECT_EQ(host::description_locks(picture.get()), 0) << "the original is not kept locked";
     EXPECT_EQ(buffer.width, 4);
     EXPECT_EQ(buffer.height, 2);
@@ -87,10 +88,45 @@ TEST_F(PixelBufferTest, OtherPicturesAreRedrawnIntoA32BitCopy) {
   }
 }
 
+TEST_F(PixelBufferTest, LockingTwiceHoldsTwiceAndEachUnlockGivesBackItsOwn) {
+  Picture picture = host::make_picture(Gradient(3, 2));
+  PixelBuffer first, second;
+  ASSERT_TRUE(LockPicturePixels(first, picture.get(), true));
+  ASSERT_TRUE(LockPicturePixels(second, picture.get(), true));
+  EXPECT_EQ(first.baseAddr, second.baseAddr) << "both in place";
+  EXPECT_EQ(picture.references(), 3);
+  EXPECT_EQ(host::description_locks(picture.get()), 2);
+  EXPECT_EQ(qd::lock_depth(first.lock.pixMap), 2);
+  UnlockPicturePixels(first);
+  UnlockPicturePixels(first);
+  EXPECT_EQ(picture.references(), 2) << "a second unlock of the same record does nothing";
+  EXPECT_EQ(host::description_locks(picture.get()), 1);
+  EXPECT_EQ(qd::lock_depth(first.lock.pixMap), 1);
+  UnlockPicturePixels(second);
+  EXPECT_EQ(picture.references(), 1);
+  EXPECT_EQ(host::description_locks(picture.get()), 0);
+  EXPECT_EQ(qd::lock_depth(first.lock.pixMap), 0);
+
+  // Each lock of a picture of another depth redraws a copy of its own.
+  Picture deep = host::make_picture(Gradient(3, 2), {PictureKind::World, 16, true});
+  ASSERT_TRUE(LockPicturePixels(first, deep.get(), true));
+  ASSERT_TRUE(LockPicturePixels(second, deep.get(), true));
+  EXPECT_NE(first.heldPicture, second.heldPicture);
+  EXPECT_EQ(deep.references(), 1);
+  std::size_t pictures = host::live_pictures();
+  UnlockPicturePixels(first);
+  UnlockPicturePixels(second);
+  EXPECT_EQ(host::live_pictures(), pictures - 2);
+}
+
 TEST_F(PixelBufferTest, LocksThatCannotBeMade) {
   PixelBuffer buffer;
   EXPECT_FALSE(LockPicturePixels(buffer, nullptr, true));
   EXPECT_TRUE(AllZero(buffer));
+  UnlockPicturePixels(buffer);  // a record that holds nothing gives nothing back
+  EXPECT_EQ(PictureWidth(nullptr), 0);
+  EXPECT_EQ(PictureHeight(nullptr), 0);
+  EXPECT_EQ(RedrawAs32BitPicture(nullptr, 2, 2), nullptr);
 
   Picture deep = host::make_picture(PictureRows::filled(2, 2, 0xFF000000u), {PictureKind::World, 16, true});
   EXPECT_FALSE(LockPicturePixels(buffer, deep.get(), false));
