@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/instance.h"
+#include "corpus_files.hpp"
 #include "host/folder_items.hpp"
 #include "host/pictures.hpp"
 #include "objc/send.hpp"
@@ -90,7 +91,7 @@ class EveryRow : public BundleTest {
 
   host::String image_bytes_ = CorpusFileBytes("png/basn6a08.png");
   host::Picture picture_ = host::make_picture(host::PictureRows::filled(8, 8, 0xFF336699u));
-  host::FolderItem file_ = host::FolderItem::from_path(CorpusFilePath("png/basn6a08.png"));
+  host::FolderItem file_ = host::FolderItem::from_path(CorpusPath("png/basn6a08.png"));
   host::Object size_ = host().make_with("NSSizeQVX", "Constructor(width as double, height as double)",
                                         12.0, 8.0);
   host::Object rep_;

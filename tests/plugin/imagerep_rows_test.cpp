@@ -2,13 +2,12 @@
 // the whole corpus, the destructor, and Cocoa exceptions turned into host exceptions.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/environment.h"
 #include "core/instance.h"
+#include "corpus_files.hpp"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
@@ -17,23 +16,6 @@ namespace qvxtest {
 namespace {
 
 constexpr const char *kCanInit = "canInitWithData(data as string) as Boolean";
-
-struct ManifestRow {
-  std::string path, expected;
-};
-std::vector<ManifestRow> Manifest() {
-  std::ifstream in(CorpusFilePath("MANIFEST.tsv"));
-  std::vector<ManifestRow> rows;
-  std::string line;
-  std::getline(in, line);  // column names
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::stringstream text(line);
-    for (std::string field; std::getline(text, field, '\t');) fields.push_back(field);
-    if (fields.size() >= 6) rows.push_back({fields[0], fields[5]});
-  }
-  return rows;
-}
 
 class ImageRepRows : public PluginTest {
  protected:
@@ -51,7 +33,7 @@ class ImageRepRows : public PluginTest {
 };
 
 TEST_F(ImageRepRows, CanInitWithDataAcceptsEveryCorpusFileThatDecodes) {
-  std::vector<ManifestRow> rows = Manifest();
+  std::vector<ManifestRow> rows = ReadManifest();
   ASSERT_GT(rows.size(), 400u);
   std::size_t decodes = 0;
   for (const ManifestRow &row : rows) {

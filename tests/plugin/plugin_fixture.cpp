@@ -1,27 +1,19 @@
 #include "plugin_fixture.hpp"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <vector>
 
 #include "core/environment.h"
+#include "corpus_files.hpp"
 
 extern "C" void REALPluginMain(REALResolver resolver);
 
 namespace qvxtest {
 
-std::string CorpusFilePath(const std::string &name) {
-  const char *corpus = std::getenv("QVX_CORPUS");
-  return std::string(corpus != nullptr ? corpus : "../shared/corpus") + "/" + name;
-}
-
 host::String CorpusFileBytes(const std::string &name) {
-  std::ifstream in(CorpusFilePath(name), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string data = bytes.str();
-  if (data.empty()) return host::String();
-  return host::String::bytes(data.data(), data.size());
+  std::vector<std::uint8_t> bytes = FileBytes(CorpusPath(name));
+  if (bytes.empty()) return host::String();
+  return host::String::bytes(bytes.data(), bytes.size());
 }
 
 void RegisterLinkedPluginOnce(bool warm_environment) {

@@ -13,9 +13,8 @@ namespace qvxtest {
 // is made ready before the first test.
 void RegisterLinkedPluginOnce(bool warm_environment);
 
-// A file of the image corpus (QVX_CORPUS, set by CTest): its path, and its bytes as a host
-// string without a text encoding (nil when the file cannot be read).
-std::string CorpusFilePath(const std::string &name);
+// The bytes of a corpus file ("png/basn6a08.png") as a host string without a text encoding;
+// nil when the file is empty or cannot be read.
 host::String CorpusFileBytes(const std::string &name);
 
 class PluginTest : public BundleTest {

@@ -88,6 +88,20 @@ TEST_F(ColorClassTest, AColourIsRegisteredUntilItsWrapperIsDestroyed) {
   EXPECT_EQ(Read(next).red, 1.0);
 }
 
+TEST_F(ColorClassTest, ASecondWrapperOfTheSameColourLeavesTheFirstOnesEntry) {
+  host::Object first = NewColor({0.5, 0.5, 0.5, 1});
+  id held = HeldColor(first);
+  // Host code pointed another wrapper's Handle at the same colour, giving it a reference.
+  host::Object second = host().make("NSColorQVX");
+  host().set_property(second, "Handle",
+                      static_cast<int32_t>(reinterpret_cast<std::uintptr_t>(objc_retain(held))));
+  EXPECT_EQ(objc_retainCount(held), 2u);
+  second = host::Object();
+  EXPECT_EQ(RegisteredWrapper(held), first.get()) << "only the registered wrapper's entry goes";
+  EXPECT_EQ(objc_retainCount(held), 1u);
+  EXPECT_EQ(Read(first).red, 0.5);
+}
+
 TEST_F(ColorClassTest, TheConstructorRunAgainGivesTheOldColourUp) {
   host::Object color = NewColor({0, 1, 0, 1});
   id first = HeldColor(color);
