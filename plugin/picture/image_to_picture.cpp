@@ -18,7 +18,7 @@ constexpr int32_t kCompositeCopy = 1;
 constexpr uint32_t kPremultipliedFirst = 2;
 
 // w or h with the fraction cut off. A size past the 32-bit range (a huge or infinite image)
-// saturates instead of overflowing; QuickDraw then refuses the world.
+// saturates instead of overflowing; it is then too large for a world's bounds.
 int32_t TruncatedCount(double value) {
   if (value >= 2147483647.0) return 2147483647;
   return static_cast<int32_t>(std::trunc(value));
@@ -65,8 +65,9 @@ REALpicture RenderedPicture(REALobject self, OwnStep own_step) {
     if (!(w > 0 && h > 0)) return;
     int32_t width = TruncatedCount(w);
     int32_t height = TruncatedCount(h);
+    Rect bounds;
+    if (!WorldBounds(width, height, bounds)) return;  // the context would outgrow the world
     RenderBuffer buffer;
-    Rect bounds = {0, 0, static_cast<short>(height), static_cast<short>(width)};
     if (NewGWorld(&buffer.world, 32, &bounds, nullptr, nullptr, 0) != 0) {
       buffer.world = nullptr;
       return;

@@ -99,11 +99,17 @@ void DrawPictureInGraphics(REALgraphics graphics, REALpicture picture, int32_t x
   draw(graphics, picture, x, y, dw, dh, sx, sy, sw, sh);
 }
 
+bool WorldBounds(int32_t width, int32_t height, Rect &bounds) {
+  if (width > INT16_MAX || height > INT16_MAX) return false;
+  bounds = {0, 0, static_cast<short>(height), static_cast<short>(width)};
+  return true;
+}
+
 bool NewOffscreenBuffer(PixelBuffer &buffer, int32_t width, int32_t height) {
   Clear(buffer);
-  if (width <= 0 || height <= 0) return false;
+  Rect bounds;
+  if (width <= 0 || height <= 0 || !WorldBounds(width, height, bounds)) return false;
   GWorldPtr world = nullptr;
-  Rect bounds = {0, 0, static_cast<short>(height), static_cast<short>(width)};
   if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != 0) return false;
   buffer.offscreen.pixMap = GetGWorldPixMap(world);
   PixMapHandle pixmap = buffer.offscreen.pixMap;

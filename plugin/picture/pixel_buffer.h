@@ -39,6 +39,10 @@ int32_t PictureWidth(REALpicture picture);
 int32_t PictureHeight(REALpicture picture);
 void DrawPictureInGraphics(REALgraphics graphics, REALpicture picture, int32_t x, int32_t y,
                            int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+// The bounds (top 0, left 0, bottom height, right width) of a graphics world for pixels of that
+// size; false when a size does not fit the world's 16-bit coordinates, where a world of the cut
+// size would hold fewer pixels than the size says.
+bool WorldBounds(int32_t width, int32_t height, Rect &bounds);
 bool NewOffscreenBuffer(PixelBuffer &buffer, int32_t width, int32_t height);
 REALpicture PictureFromOffscreenBuffer(PixelBuffer &buffer);
 // A grey picture of the world's size: 255 minus each pixel's alpha in red, green and blue.

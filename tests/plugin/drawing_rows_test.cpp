@@ -239,6 +239,28 @@ TEST_F(DrawingRows, FractionalSizesAreCutAndEmptyImagesGiveNoPicture) {
   EXPECT_TRUE(unmasked) << "the picture comes back even when the host gives it no mask";
 }
 
+TEST_F(DrawingRows, SizesBeyondAWorldsCoordinatesGiveNoPicture) {
+  // Cut to 16 bits, the world would hold fewer rows than the context drawn over it.
+  struct Case {
+    double w, h;
+    bool made;
+  };
+  const Case cases[] = {{2, 32767, true}, {2, 32768, false}, {2, 65537, false}, {65537, 2, false}};
+  host::Object image = HalfMaskedRed(2, 2);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    host().call<void>(image, "setSize(width as double, height as double)", c.w, c.h);
+    for (const char *row : {"CopyPicture as picture", "CopyMask as picture",
+                            "CopyPictureWithMask as picture"}) {
+      Picture picture = Picture::adopt(host().call<REALpicture>(image, row));
+      EXPECT_EQ(static_cast<bool>(picture), c.made) << row;
+      if (picture) {
+        EXPECT_EQ(host::picture_rows(picture.get())->height, int32_t(c.h));
+      }
+    }
+  }
+}
+
 TEST_F(DrawingRows, RenderingWithoutAWorldContextOrPictureGivesNil) {
   host::Object image = HalfMaskedRed(4, 2);
   for (const char *row : {"CopyPicture as picture", "CopyMask as picture",

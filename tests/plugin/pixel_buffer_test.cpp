@@ -156,6 +156,8 @@ TEST_F(PixelBufferTest, OffscreenBuffersAndMasksFromAlpha) {
   PixelBuffer buffer;
   EXPECT_FALSE(NewOffscreenBuffer(buffer, 0, 4));
   EXPECT_FALSE(NewOffscreenBuffer(buffer, 4, -1));
+  EXPECT_FALSE(NewOffscreenBuffer(buffer, 32768, 1)) << "beyond a world's 16-bit bounds";
+  EXPECT_FALSE(NewOffscreenBuffer(buffer, 1, 65537));
   EXPECT_EQ(qd::live_gworlds(), worlds_);
 
   ASSERT_TRUE(NewOffscreenBuffer(buffer, 3, 1));
