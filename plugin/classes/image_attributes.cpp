@@ -159,12 +159,14 @@ void ImageSetScalesWhenResized(REALobject self, RBBoolean value) {
 }
 RBBoolean ImageScalesWhenResized(REALobject self) { return BoolRow<"scalesWhenResized">(self); }
 
+// Nil (the empty host string) clears the name. Text that is not valid in its encoding names
+// nothing: Cocoa is not asked, so that the image keeps its name and the answer is false.
 RBBoolean ImageSetName(REALobject self, REALstring name) {
   RBBoolean result = 0;
   GuardedCall([&] {
-    BOOL taken =
-        objc::send<BOOL>(HeldObject(self), objc::sel<"setName:">(), NSStringFromString(name));
-    result = taken ? 1 : 0;
+    id text = NSStringFromString(name);
+    if (name != nullptr && text == nullptr) return;
+    result = objc::send<BOOL>(HeldObject(self), objc::sel<"setName:">(), text) ? 1 : 0;
   });
   return result;
 }

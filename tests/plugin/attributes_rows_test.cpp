@@ -248,6 +248,12 @@ TEST_F(AttributeRows, ANameIsRefusedWhileAnotherLiveImageHasIt) {
   EXPECT_TRUE(host().call<bool>(second, set, name));
   EXPECT_EQ(host().call<host::String>(second, get).text(), "qvx-attributes-café");
 
+  // Bytes that are no UTF-8 (stamped 0x08000100) name nothing: the name stays, the answer is
+  // false.
+  const char invalid[] = {'\xff', '\xfe', 'x'};
+  EXPECT_FALSE(host().call<bool>(second, set, host::String::bytes(invalid, 3, 0x08000100u)));
+  EXPECT_EQ(host().call<host::String>(second, get).text(), "qvx-attributes-café");
+
   EXPECT_TRUE(host().call<bool>(second, set, nullptr)) << "nil clears the name";
   EXPECT_FALSE(host().call<host::String>(second, get));
 }
