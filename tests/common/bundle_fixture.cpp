@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 #include <set>
-#include <sstream>
 
-#include "objc/debug.hpp"
 #include "objc/runtime.h"
 
 namespace qvxtest {
@@ -20,21 +18,6 @@ void LoadBundleOnce(const std::string &file_name) {
   host::LoadResult result = host::Host::instance().load_bundle(BundleDir() + "/" + file_name);
   ASSERT_TRUE(result.ok) << result.error;
   loaded.insert(file_name);
-}
-
-// Constant strings (CFSTR) live for the process once first used, wherever that happens.
-Alive AliveNow() {
-  Alive alive{host::current_counts(), objc::live_by_class()};
-  alive.cocoa.erase("NSConstantString");
-  return alive;
-}
-
-std::string Alive::describe() const {
-  std::ostringstream out;
-  out << host.describe() << "; cocoa {";
-  for (const auto &[name, count] : cocoa) out << " " << name << ": " << count;
-  out << " }";
-  return out.str();
 }
 
 void BundleTest::SetUpTestSuite() {

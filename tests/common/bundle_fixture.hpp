@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
+#include "alive.hpp"
 #include "host/host.hpp"
 
 namespace qvxtest {
@@ -20,16 +20,6 @@ namespace qvxtest {
 std::string BundleDir();
 // Loads a bundle of that folder once per process; fails the test when it cannot.
 void LoadBundleOnce(const std::string &file_name);
-
-// What is alive now: host objects, strings, arrays and Cocoa objects by class (constant
-// strings left out).
-struct Alive {
-  host::Counts host;
-  std::map<std::string, std::size_t> cocoa;
-  bool operator==(const Alive &) const = default;
-  std::string describe() const;
-};
-Alive AliveNow();
 
 class BundleTest : public testing::Test {
  protected:

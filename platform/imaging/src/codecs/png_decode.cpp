@@ -103,6 +103,12 @@ bool run(PngReader &r, Error *error) {
     return fail(error, kPrefix, r.message);
   }
   png_set_user_limits(r.png, kMaxDimension, kMaxDimension);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Fuzzed bytes seldom keep their checksums right; the fuzz build reads on past them, so that
+  // the changes reach the decoder instead of stopping at the first chunk.
+  png_set_crc_action(r.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedCount);
   png_set_read_fn(r.png, &r, on_read);
   png_read_info(r.png, r.info);
