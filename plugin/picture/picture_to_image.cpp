@@ -1,5 +1,6 @@
 // An NSImageQVX object's image made from a host picture and an optional mask picture: colour
 // from the picture, alpha 255 minus the mask's red byte, colour premultiplied by that alpha.
+#include <cstdint>
 #include <utility>
 
 #include "AppKit/AppKit.h"
@@ -44,10 +45,18 @@ id NewBitmap(int32_t width, int32_t height, bool with_mask) {
   return rep.take();
 }
 
-void CopyPixels(id rep, const PixelBuffer &picture, const PixelBuffer *mask) {
+// Copies the pixels into the representation in the layout Cocoa answers. False, writing
+// nothing, when it answers no pixel memory or a layout that cannot hold the pixels: fewer bytes
+// a pixel than samples, or rows shorter than their pixels.
+bool CopyPixels(id rep, const PixelBuffer &picture, const PixelBuffer *mask) {
   auto *out = objc::send<unsigned char *>(rep, objc::sel<"bitmapData">());
   int32_t out_row_bytes = objc::send<int>(rep, objc::sel<"bytesPerRow">());
   int32_t step = objc::send<int>(rep, objc::sel<"bitsPerPixel">()) / 8;
+  int32_t samples = mask == nullptr ? 3 : 4;
+  if (out == nullptr || step < samples ||
+      int64_t{out_row_bytes} < int64_t{picture.width} * step) {
+    return false;
+  }
   PixelRows source{picture.baseAddr, picture.rowBytes};
   if (mask == nullptr) {
     CopyColourRows(source, out, out_row_bytes, step, picture.width, picture.height);
@@ -55,6 +64,7 @@ void CopyPixels(id rep, const PixelBuffer &picture, const PixelBuffer *mask) {
     CopyMaskedRows(source, PixelRows{mask->baseAddr, mask->rowBytes}, out, out_row_bytes, step,
                    picture.width, picture.height);
   }
+  return true;
 }
 
 // Step 4 of the initialiser; answers the owned new image, or nil.
@@ -71,7 +81,7 @@ id ImageFromPicture(REALpicture picture, REALpicture mask) {
   }
   ScopedReference rep{NewBitmap(a.buffer.width, a.buffer.height, mask != nullptr)};
   if (rep.object == nullptr) return nullptr;
-  CopyPixels(rep.object, a.buffer, mask != nullptr ? &b.buffer : nullptr);
+  if (!CopyPixels(rep.object, a.buffer, mask != nullptr ? &b.buffer : nullptr)) return nullptr;
   NSSize size = NSMakeSize(static_cast<float>(a.buffer.width), static_cast<float>(a.buffer.height));
   ScopedReference image{objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">())};
   image.object = objc::send<id>(image.object, objc::sel<"initWithSize:">(), size);

@@ -177,6 +177,33 @@ TEST_F(PictureToImage, NoRepresentationImageOrCopyGivesFalseAndEveryLockBack) {
   EXPECT_FALSE(host().call<bool>(object, kInit, unsized.get(), nullptr));
 }
 
+unsigned char *NoPixelMemory(id, SEL) { return nullptr; }
+int SixteenBits(id, SEL) { return 16; }
+int FourBytesARow(id, SEL) { return 4; }
+
+TEST_F(PictureToImage, ALayoutThatCannotHoldThePixelsIsNotWritten) {
+  Picture picture = host::make_picture(PictureRows::filled(5, 4, 0xFF112233u));
+  Picture mask = host::make_picture(PictureRows::filled(5, 4, 0xFF000000u));
+  struct Case {
+    const char *selector;
+    IMP answer;
+  };
+  const Case cases[] = {{"bitmapData", reinterpret_cast<IMP>(&NoPixelMemory)},
+                        {"bitsPerPixel", reinterpret_cast<IMP>(&SixteenBits)},
+                        {"bytesPerRow", reinterpret_cast<IMP>(&FourBytesARow)}};
+  for (const Case &c : cases) {
+    for (REALpicture with : {static_cast<REALpicture>(nullptr), mask.get()}) {
+      SCOPED_TRACE(testing::Message() << c.selector << (with != nullptr ? " with mask" : ""));
+      host::Object object = host().make("NSImageQVX");
+      ReplacedMethod answer(objc::cls<"NSBitmapImageRep">(), sel_registerName(c.selector),
+                            c.answer);
+      EXPECT_FALSE(host().call<bool>(object, kInit, picture.get(), with));
+      EXPECT_EQ(Held(object), nullptr);
+      EXPECT_EQ(host::description_locks(picture.get()), 0);
+    }
+  }
+}
+
 TEST_F(PictureToImage, ACocoaMessageRaisingMidwayGivesEveryLockAndReferenceBack) {
   // The picture is locked in place, the mask through a 32-bit copy of it.
   Picture picture = host::make_picture(PictureRows::filled(5, 4, 0xFF112233u));
