@@ -6,7 +6,7 @@
 namespace qvx {
 namespace {
 
-const std::array<Command, 4> kCommands{{
+const std::array<Command, 5> kCommands{{
     {"classes", "",
      "list every registered class: record words, rows, properties, constants, categories",
      "Loads QVXFamily.so and NSImageQVX.so and prints, for every class they register, the 25\n"
@@ -50,6 +50,14 @@ const std::array<Command, 4> kCommands{{
      "failure is one line on standard error naming its file; the status is 1 when any\n"
      "file failed, and the other files are still converted.",
      run_convert},
+    {"load", "FILE|URL",
+     "load an image from a file or URL: each representation's pixel and point size",
+     "Loads FILE or URL with initWithContentsOfURL, as a host program loads an image from\n"
+     "disk or the network, and prints the URL, the image's point size and the pixel and point\n"
+     "size of each representation. FILE is turned into a file URL; a URL (http://, https://,\n"
+     "file://) is given as it is. When nothing loads, one line on standard error names the\n"
+     "input and the reason, and the status is 1.",
+     run_load},
     {"help", "[command]", "show what a command does",
      "Without a command, lists the commands; with one, shows what it does.", run_help},
 }};

@@ -31,6 +31,7 @@ Status usage_error(const std::string &message);
 Status run_classes(const std::vector<std::string> &args);
 Status run_convert(const std::vector<std::string> &args);
 Status run_info(const std::vector<std::string> &args);
+Status run_load(const std::vector<std::string> &args);
 Status run_help(const std::vector<std::string> &args);
 
 }  // namespace qvx
