@@ -1,6 +1,7 @@
 #include "input_bytes.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,11 @@ Outcome<std::string> read_input(const std::string &path) {
   int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Outcome<std::string>::fail(std::strerror(errno));
   std::string bytes;
+  struct stat info {};
+  // A regular file's size up front: one buffer, not a doubling string's copies of a large file.
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
   bool ok = read_all(fd, bytes);
   int error = errno;
   if (!from_stdin) close(fd);
