@@ -31,23 +31,20 @@ bool IsTiff(const std::string &file) {
   return file.size() >= 8 && (head == "II*\0"sv || head == "MM\0*"sv);
 }
 
-// The value of a TIFF tag of the first page: its entry's offset in the file, or 0.
-std::size_t TiffEntry(const std::string &file, uint32_t tag) {
-  auto word = [&](std::size_t at, int size) {
-    return file[0] == 'I' ? Little(file, at, size) : Big(file, at, size);
-  };
-  std::size_t ifd = word(4, 4);
-  if (ifd + 2 > file.size()) return 0;
-  std::size_t entries = word(ifd, 2);
-  for (std::size_t i = 0; i < entries && ifd + 2 + 12 * (i + 1) <= file.size(); ++i) {
-    std::size_t entry = ifd + 2 + 12 * i;
-    if (word(entry, 2) == tag) return entry;
-  }
-  return 0;
-}
-
 uint32_t TiffWord(const std::string &file, std::size_t at, int size) {
   return file[0] == 'I' ? Little(file, at, size) : Big(file, at, size);
+}
+
+// Where the entry of a tag of the first page is in the file; 0 when there is none.
+std::size_t TiffEntry(const std::string &file, uint32_t tag) {
+  std::size_t ifd = TiffWord(file, 4, 4);
+  if (ifd + 2 > file.size()) return 0;
+  std::size_t entries = TiffWord(file, ifd, 2);
+  for (std::size_t i = 0; i < entries && ifd + 2 + 12 * (i + 1) <= file.size(); ++i) {
+    std::size_t entry = ifd + 2 + 12 * i;
+    if (TiffWord(file, entry, 2) == tag) return entry;
+  }
+  return 0;
 }
 
 // A RATIONAL tag's value; nil when it is missing or out of the file.
