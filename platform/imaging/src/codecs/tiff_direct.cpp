@@ -121,6 +121,18 @@ bool allocate_page(const TiffPage &p, int out_bits, Bitmap &out, std::string &wh
   return true;
 }
 
+// Rows stored as the bitmap holds them (contiguous unsigned grey or RGB, 8 or 16 bits, no
+// extra samples beyond alpha) are copied whole.
+bool stored_as_bitmap(const TiffPage &p, const Unpacker &u, const Bitmap &out) {
+  const bool grey = p.photometric == PHOTOMETRIC_MINISBLACK;
+  const bool converted = p.photometric == PHOTOMETRIC_MINISWHITE ||
+                         p.photometric == PHOTOMETRIC_PALETTE ||
+                         p.photometric == PHOTOMETRIC_SEPARATED;
+  return !converted && p.planar == PLANARCONFIG_CONTIG && p.sample_format != SAMPLEFORMAT_INT &&
+         p.bits == u.out_bits && (p.bits == 8 || p.bits == 16) && p.colours == (grey ? 1 : 3) &&
+         p.samples == out.samples_per_pixel;
+}
+
 }  // namespace
 
 bool read_tiff_direct(TIFF *tiff, const TiffPage &page, Bitmap &out, std::string &why) {
@@ -133,11 +145,17 @@ bool read_tiff_direct(TIFF *tiff, const TiffPage &page, Bitmap &out, std::string
   if (!bands.start(tiff, page, planes, why) || !allocate_page(page, u.out_bits, out, why))
     return false;
   const std::size_t bilevel_bytes = (std::size_t(page.width) + 7) / 8;
+  const bool copy_rows = stored_as_bitmap(page, u, out);
   for (std::uint32_t y = 0; y < page.height; ++y) {
     if (!bands.load(y, why)) return false;
     std::uint8_t *target = out.row(std::int32_t(y));
     if (u.out_bits == 1) {
       copy_bilevel_row(page, bands.row(0, y), target, bilevel_bytes);
+      continue;
+    }
+    if (copy_rows) {
+      std::memcpy(target, bands.row(0, y),
+                  std::size_t(page.width) * out.samples_per_pixel * (u.out_bits / 8));
       continue;
     }
     for (int p = 0; p < planes; ++p) u.rows[p] = bands.row(p, y);

@@ -3,6 +3,8 @@
 // the compression applies to that page.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 #include "codecs/jpeg.hpp"
 #include "codecs/limits.hpp"
@@ -133,12 +135,26 @@ bool write_page(TIFF *tiff, const Bitmap &b, const EncodeOptions &options, int p
   return write_rows(tiff, b, layout) && TIFFWriteDirectory(tiff) != 0;
 }
 
+// Room for the pages uncompressed and their directories, taken once: the file then never
+// moves while it grows (memory that compression leaves unused is never touched).
+void reserve_for(const std::vector<Bitmap> &pages, std::vector<std::uint8_t> &file) {
+  std::uint64_t bytes = 0;
+  for (const Bitmap &page : pages) bytes += std::uint64_t(page.byte_size()) + 4096;
+  if (bytes > std::uint64_t(SIZE_MAX / 4)) return;
+  try {
+    file.reserve(std::size_t(bytes));
+  } catch (const std::bad_alloc &) {
+    // grows as it goes instead
+  }
+}
+
 }  // namespace
 
 bool encode_tiff_pages(const std::vector<Bitmap> &pages, const EncodeOptions &options,
                        std::vector<std::uint8_t> &out, Error *error) {
   TiffMemory memory;
   std::vector<std::uint8_t> file;
+  reserve_for(pages, file);
   memory.out = &file;
   TiffHandle tiff = open_tiff(memory, "w");
   if (tiff == nullptr) return fail(error, kPrefix, "cannot start the file");
