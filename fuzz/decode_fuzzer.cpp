@@ -1,6 +1,7 @@
 // Any bytes through the decoders: no crash, overrun, leak or undefined behaviour, and
 // can_decode() agreeing with decode(). A decoded page is written back as PNG, which runs the
-// row conversions over whatever layout the decoder produced.
+// row conversions over whatever layout the decoder produced. The decode options come from the
+// input's length, so that mutations reach the orientations and the JPEG scales too.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -10,7 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   imaging::Decoded decoded;
   imaging::Error error;
-  const bool ok = imaging::decode(data, size, {}, decoded, &error);
+  imaging::DecodeOptions options;
+  options.apply_orientation = (size & 1) == 0;
+  options.jpeg_scale_denom = 1 << ((size >> 1) & 3);
+  const bool ok = imaging::decode(data, size, options, decoded, &error);
   if (ok != imaging::can_decode(data, size)) std::abort();
   if (!ok && error.message.empty()) std::abort();
   if (ok && decoded.pages.front().byte_size() <= (std::size_t(1) << 22)) {

@@ -6,7 +6,9 @@
 //
 // An image that loads is also asked what qvx info asks (point size, representations and their
 // attributes), and, when it is small enough to be quick, for its TIFF data, which makes every
-// representation give its full pixels (a JPEG's are decoded only then).
+// representation give its full pixels (a JPEG's are decoded only then), for a small scaled
+// copy (drawing, which reads a JPEG's DCT-scaled decode) and for its picture with its mask
+// (the picture bridge's pixel loops over whatever layout the file gave).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "alive.hpp"
 #include "bundle_loading.hpp"
 #include "host/host.hpp"
+#include "host/pictures.hpp"
 #include "image_facts.hpp"
 #include "image_loading.hpp"
 #include "objc/runtime.h"
@@ -48,9 +51,15 @@ void ExerciseImage(std::string_view bytes) {
     std::fprintf(stderr, "image_data_fuzzer: an image loaded without representations\n");
     std::abort();
   }
-  if (PixelsOf(*facts) <= kMaxEncodedPixels) {
-    qvx::call_row<host::String>(*image, "TIFFRepresentation as String");
-  }
+  if (PixelsOf(*facts) > kMaxEncodedPixels) return;
+  qvx::call_row<host::String>(*image, "TIFFRepresentation as String");
+  qvx::call_row<host::Object>(*image,
+                              "imageByScalingToSize(width as double, height as double) as "
+                              "NSImageQVX",
+                              19.0, 7.0);
+  qvx::Outcome<REALpicture> picture =
+      qvx::call_row<REALpicture>(*image, "CopyPictureWithMask as picture");
+  if (picture) host::Picture::adopt(*picture);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // samples left as stored (no gamma). Small fixtures are built here byte by byte.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
 
 #include "codec_test_support.hpp"
 #include "imaging/codecs.hpp"
@@ -11,6 +16,7 @@ namespace {
 
 using codec_test::png_chunk;
 using codec_test::png_file;
+using codec_test::png_header;
 using imaging::ColorModel;
 using imaging::Decoded;
 
@@ -19,6 +25,29 @@ Decoded decode_bytes(const std::vector<std::uint8_t> &bytes) {
   imaging::Error error;
   EXPECT_TRUE(imaging::decode(bytes.data(), bytes.size(), {}, decoded, &error)) << error.message;
   return decoded;
+}
+
+// How much more memory than at its start (in KiB) a child process running `work` held at most:
+// a process's peak only grows, so each measure gets a process of its own.
+long peak_growth_kib(const std::function<void()> &work) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    work();
+    getrusage(RUSAGE_SELF, &usage);
+    const long growth = usage.ru_maxrss - before;
+    _exit(write(fds[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
+  }
+  close(fds[1]);
+  long growth = -1;
+  if (child < 0 || read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  close(fds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return growth;
 }
 
 std::uint16_t sample16(const imaging::Bitmap &b, std::int32_t x, int s) {
@@ -175,6 +204,29 @@ TEST(CodecPng, DamagedFilesFailWithTheReason) {
     EXPECT_NE(error.message.find("PNG: "), std::string::npos) << error.message;
     EXPECT_NE(error.message.find(c.reason), std::string::npos) << error.message;
     EXPECT_TRUE(d.pages.empty());
+  }
+}
+
+// A chunk that claims nearly 2 GB in a file of a few dozen bytes. libpng only warns that such
+// a chunk is too large, and for pCAL and sCAL then allocates and zeroes a buffer of the claimed
+// size before it finds the file too short; the decoder skips those chunks unread.
+TEST(CodecPng, ChunksClaimingHugeLengthsTakeNoMemory) {
+  for (const char *type : {"pCAL", "sCAL"}) {
+    SCOPED_TRACE(type);
+    std::vector<std::uint8_t> file = png_header(1, 1, 8, 0);
+    file.insert(file.end(), {0x7a, 0, 0, 0});
+    file.insert(file.end(), type, type + 4);
+    file.resize(file.size() + 16, 0);
+    Decoded d;
+    imaging::Error error;
+    EXPECT_FALSE(imaging::decode(file.data(), file.size(), {}, d, &error));
+    EXPECT_NE(error.message.find("truncated"), std::string::npos) << error.message;
+    const long growth = peak_growth_kib([&] {
+      Decoded again;
+      imaging::decode(file.data(), file.size(), {}, again, nullptr);
+    });
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 64 * 1024);
   }
 }
 

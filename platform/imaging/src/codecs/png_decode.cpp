@@ -18,10 +18,12 @@ namespace {
 
 constexpr const char *kPrefix = "PNG";
 // Chunks that libpng would copy or inflate into memory but the bitmap has no use for (text,
-// profiles, suggested palettes, EXIF): skipped unread, so that a huge or compressed one (a
-// text decompression bomb) costs nothing.
-constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
-constexpr int kSkippedCount = 6;
+// profiles, suggested palettes, EXIF, calibration and physical scale): skipped unread, so that
+// a huge or compressed one (a text decompression bomb) costs nothing. For pCAL and sCAL libpng
+// only warns when the stated length is beyond its chunk limit, then allocates and zeroes a
+// buffer of that length (up to 2 GB for a file of a few bytes) before it reads the chunk.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
+constexpr int kSkippedCount = 8;
 
 struct PngReader {
   const std::uint8_t *bytes = nullptr;
