@@ -4,6 +4,8 @@
 // a Core Graphics context as the host bridge does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -127,6 +129,106 @@ TEST_F(ImageDrawingTest, EveryOperationActsOnPremultipliedPixels) {
   objc_release(source);
 }
 
+// Premultiplied values as fractions of 255, and each operation's formula over them.
+struct Premultiplied {
+  double c[3], a;
+};
+
+Premultiplied FractionsOf(Rgba p) { return {{p.r / 255.0, p.g / 255.0, p.b / 255.0}, p.a / 255.0}; }
+
+double OperationOn(int operation, double s, double sa, double d, double da) {
+  switch (operation) {
+    case 0:
+      return 0;
+    case 1:
+      return s;
+    case 2:
+    case 12:
+      return s + d * (1 - sa);
+    case 3:
+      return s * da;
+    case 4:
+      return s * (1 - da);
+    case 5:
+      return s * da + d * (1 - sa);
+    case 6:
+      return d + s * (1 - da);
+    case 7:
+      return d * sa;
+    case 8:
+      return d * (1 - sa);
+    case 9:
+      return d * sa + s * (1 - da);
+    case 10:
+      return s * (1 - da) + d * (1 - sa);
+    case 11:
+      return std::max(0.0, std::min(1.0, sa + da) - ((sa - s) + (da - d)));
+    default:
+      return std::min(1.0, s + d);  // 13
+  }
+}
+
+Rgba Expected(int operation, Rgba source, Rgba destination) {
+  Premultiplied s = FractionsOf(source), d = FractionsOf(destination);
+  auto byte = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return {byte(OperationOn(operation, s.c[0], s.a, d.c[0], d.a)),
+          byte(OperationOn(operation, s.c[1], s.a, d.c[1], d.a)),
+          byte(OperationOn(operation, s.c[2], s.a, d.c[2], d.a)),
+          byte(operation == 11 ? std::min(1.0, s.a + d.a)
+                               : OperationOn(operation, s.a, s.a, d.a, d.a))};
+}
+
+// A 4 x 4 bitmap whose pixel (x, y) is pick(x, y) (straight alpha).
+template <class Pick>
+imaging::Bitmap BitmapOf(Pick &&pick) {
+  imaging::Bitmap bitmap = drawing_test::FilledBitmap(4, 4, {0, 0, 0, 0});
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      Rgba p = pick(x, y);
+      std::uint8_t *at = bitmap.row(y) + 4 * x;
+      at[0] = std::uint8_t(p.r), at[1] = std::uint8_t(p.g), at[2] = std::uint8_t(p.b);
+      at[3] = std::uint8_t(p.a);
+    }
+  }
+  return bitmap;
+}
+
+// Every source of a row against every destination of a column: partly clear, opaque, faint and
+// clear pixels, each operation checked against its formula on the premultiplied values the
+// source and destination were drawn as.
+TEST_F(ImageDrawingTest, EveryOperationFollowsItsFormulaOnPremultipliedPixels) {
+  const Rgba sources[] = {{0, 0, 255, 153}, {255, 255, 255, 255}, {200, 100, 0, 51}, {0, 0, 0, 0}};
+  const Rgba destinations[] = {
+      {255, 0, 0, 102}, {0, 128, 0, 255}, {40, 40, 200, 204}, {0, 0, 0, 0}};
+  id source = drawing_test::NewImageOf(BitmapOf([&](int x, int) { return sources[x]; }));
+  id destination = drawing_test::NewImageOf(BitmapOf([&](int, int y) { return destinations[y]; }));
+  auto draw = [&](int operation) {
+    return RenderedPixels(4, 4, [&] {
+      drawing_test::DrawImage(destination, NSMakeRect(0, 0, 4, 4), NSZeroRect, 1, 1.0f);
+      if (operation >= 0)
+        drawing_test::DrawImage(source, NSMakeRect(0, 0, 4, 4), NSZeroRect, operation, 1.0f);
+    });
+  };
+  imaging::Bitmap s = RenderedPixels(
+      4, 4, [&] { drawing_test::DrawImage(source, NSMakeRect(0, 0, 4, 4), NSZeroRect, 1, 1.0f); });
+  imaging::Bitmap d = draw(-1);
+  for (int operation = 0; operation <= 13; ++operation) {
+    imaging::Bitmap result = draw(operation);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        Rgba want = Expected(operation, PixelAt(s, x, y), PixelAt(d, x, y));
+        Rgba got = PixelAt(result, x, y);
+        EXPECT_NEAR(got.r, want.r, 1) << "operation " << operation << " at " << x << ", " << y;
+        EXPECT_NEAR(got.g, want.g, 1) << "operation " << operation << " at " << x << ", " << y;
+        EXPECT_NEAR(got.b, want.b, 1) << "operation " << operation << " at " << x << ", " << y;
+        EXPECT_NEAR(got.a, want.a, 1) << "operation " << operation << " at " << x << ", " << y;
+      }
+    }
+  }
+  objc_release(destination);
+  objc_release(source);
+}
+
 TEST_F(ImageDrawingTest, TheFractionScalesTheSourcesOpacity) {
   struct Case {
     float fraction;
@@ -241,6 +343,100 @@ TEST_F(ImageDrawingTest, HighInterpolationHalvesACheckerboardToGrey) {
     }
   }
   objc_release(board);
+}
+
+// Lanczos-3 taps for one output position of a reduction by `scale` (the support widened by
+// it), edge pixels extending outwards.
+std::vector<std::pair<int, double>> LanczosTaps(int out, double scale, int size) {
+  auto sinc = [](double t) { return t == 0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t); };
+  const double centre = (out + 0.5) * scale - 0.5, radius = 3 * scale;
+  std::vector<std::pair<int, double>> taps;
+  double total = 0;
+  for (int i = int(std::floor(centre - radius)); i <= int(std::ceil(centre + radius)); ++i) {
+    const double t = (i - centre) / scale;
+    if (std::abs(t) >= 3) continue;
+    const double w = sinc(t) * sinc(t / 3);
+    taps.emplace_back(std::clamp(i, 0, size - 1), w);
+    total += w;
+  }
+  for (auto &tap : taps) tap.second /= total;
+  return taps;
+}
+
+// The photo reduced in double precision, row pass then column pass, channel c.
+std::vector<double> ReferenceReduction(const imaging::Bitmap &photo, int width, int height, int c) {
+  const double sx = double(photo.width) / width, sy = double(photo.height) / height;
+  std::vector<double> rows(std::size_t(width) * photo.height), out(std::size_t(width) * height);
+  for (int x = 0; x < width; ++x) {
+    auto taps = LanczosTaps(x, sx, photo.width);
+    for (int y = 0; y < photo.height; ++y) {
+      double v = 0;
+      for (auto [i, w] : taps) v += w * photo.row(y)[i * photo.samples_per_pixel + c];
+      rows[std::size_t(y) * width + x] = v;
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    auto taps = LanczosTaps(y, sy, photo.height);
+    for (int x = 0; x < width; ++x) {
+      double v = 0;
+      for (auto [i, w] : taps) v += w * rows[std::size_t(i) * width + x];
+      out[std::size_t(y) * width + x] = std::clamp(v, 0.0, 255.0);
+    }
+  }
+  return out;
+}
+
+double Psnr(const imaging::Bitmap &photo, const imaging::Bitmap &reduced) {
+  double squared = 0;
+  for (int c = 0; c < 3; ++c) {
+    std::vector<double> want = ReferenceReduction(photo, reduced.width, reduced.height, c);
+    for (int y = 0; y < reduced.height; ++y) {
+      for (int x = 0; x < reduced.width; ++x) {
+        const double d = reduced.row(y)[x * 4 + c] - want[std::size_t(y) * reduced.width + x];
+        squared += d * d;
+      }
+    }
+  }
+  const double mse = squared / (3.0 * reduced.width * reduced.height);
+  return 10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-12));
+}
+
+// A corner of a corpus photo reduced by 3.2 in x and 3.0 in y with high interpolation stays
+// close to a Lanczos-3 reduction computed here in double precision; nearest pixels and plain
+// bilinear do not (pixman's bilinear skips source pixels when shrinking).
+TEST_F(ImageDrawingTest, HighInterpolationReducesAPhotoAsALanczosFilterWould) {
+  std::vector<std::uint8_t> jpeg =
+      appkit_test::FileBytes(appkit_test::CorpusDir() + "/jpeg/junk_jpeg_header.jpg");
+  imaging::Decoded decoded;
+  ASSERT_TRUE(imaging::decode(jpeg.data(), jpeg.size(), {}, decoded));
+  const imaging::Bitmap &full = decoded.pages[0];
+  imaging::Bitmap photo = drawing_test::FilledBitmap(160, 120, {0, 0, 0, 255});
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const std::uint8_t *from = full.row(y + 200) + (x + 300) * full.samples_per_pixel;
+      std::copy(from, from + 3, photo.row(y) + 4 * x);
+    }
+  }
+  id image = drawing_test::NewImageOf(photo);
+  struct Case {
+    unsigned interpolation;
+    bool close;
+  };
+  for (const Case &c : {Case{3, true}, Case{4, true}, Case{1, false}, Case{2, false}}) {
+    SCOPED_TRACE(c.interpolation);
+    imaging::Bitmap reduced = RenderedPixels(50, 40, [&] {
+      id context = objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
+      objc::send<void>(context, objc::sel<"setImageInterpolation:">(), c.interpolation);
+      drawing_test::DrawImage(image, NSMakeRect(0, 0, 50, 40), NSZeroRect, 1, 1.0f);
+    });
+    const double psnr = Psnr(photo, reduced);
+    if (c.close) {
+      EXPECT_GE(psnr, 45.0);
+    } else {
+      EXPECT_LT(psnr, 35.0);
+    }
+  }
+  objc_release(image);
 }
 
 TEST_F(ImageDrawingTest, DrawAtPointDrawsAtTheSourceSize) {

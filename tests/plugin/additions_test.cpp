@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "AppKit/AppKit.h"
+#include "AppKit/ImageDrawing.h"
 #include "Foundation/Foundation.h"
 #include "imaging/codecs.hpp"
 #include "objc/exception.hpp"
@@ -36,18 +40,73 @@ id SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     }
   }
   id image = objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">());
-  image = objc::send<id>(image, objc::sel<"initWithSize:">(),
-                         NSMakeSize(float(width), float(height)));
+  image =
+      objc::send<id>(image, objc::sel<"initWithSize:">(), NSMakeSize(float(width), float(height)));
   objc::send<void>(image, objc::sel<"addRepresentation:">(), rep);
   objc_release(rep);
   return objc::send<id>(image, objc::sel<"autorelease">());
 }
 
+struct Rgba {
+  int r, g, b, a;
+};
+
+// An image of one premultiplied bitmap representation whose straight pixel (x, y) is
+// pixel(x, y), the image's top row first.
+template <class Pixel>
+id ImageOfPixels(int width, int height, Pixel &&pixel) {
+  id image = SolidImage(width, height, 0, 0, 0, 0);
+  id rep = objc::send<id>(objc::send<id>(image, objc::sel<"representations">()),
+                          objc::sel<"objectAtIndex:">(), 0u);
+  unsigned char *data = objc::send<unsigned char *>(rep, objc::sel<"bitmapData">());
+  int row_bytes = objc::send<int>(rep, objc::sel<"bytesPerRow">());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      Rgba c = pixel(x, y);
+      unsigned char *p = data + y * row_bytes + 4 * x;
+      p[0] = uint8_t(c.r * c.a / 255), p[1] = uint8_t(c.g * c.a / 255);
+      p[2] = uint8_t(c.b * c.a / 255), p[3] = uint8_t(c.a);
+    }
+  }
+  return image;
+}
+
+// Straight 8-bit samples of a decoded page; alpha 255 where the page has none.
+Rgba PixelOf(const imaging::Bitmap &page, int x, int y) {
+  const uint8_t *p = page.row(y) + x * page.samples_per_pixel;
+  return {p[0], p[1], p[2], page.has_alpha ? p[page.samples_per_pixel - 1] : 255};
+}
+
+// Puts another implementation in place of an instance method for the life of the object.
+class MethodSwap {
+ public:
+  MethodSwap(Class cls, SEL selector, IMP replacement)
+      : cls_(cls),
+        selector_(selector),
+        method_(class_getInstanceMethod(cls, selector)),
+        original_(method_getImplementation(method_)) {
+    class_replaceMethod(cls_, selector_, replacement, method_getTypeEncoding(method_));
+  }
+  ~MethodSwap() {
+    class_replaceMethod(cls_, selector_, original_, method_getTypeEncoding(method_));
+  }
+  MethodSwap(const MethodSwap &) = delete;
+  MethodSwap &operator=(const MethodSwap &) = delete;
+  IMP original() const { return original_; }
+
+ private:
+  Class cls_;
+  SEL selector_;
+  Method method_;
+  IMP original_;
+};
+
 imaging::Decoded Decode(id data) {
   imaging::Decoded decoded;
   EXPECT_NE(data, nullptr);
   if (data == nullptr) return decoded;
-  const auto *bytes = static_cast<const uint8_t *>(objc::send<const void *>(data, objc::sel<"bytes">()));
+  const auto *bytes =
+      static_cast<const uint8_t *>(objc::send<const void *>(data, objc::sel<"bytes">()));
   unsigned length = objc::send<unsigned>(data, objc::sel<"length">());
   imaging::Error error;
   EXPECT_TRUE(imaging::decode(bytes, length, {}, decoded, &error)) << error.message;
@@ -64,33 +123,208 @@ id Scale(id image, float w, float h, float fraction, BOOL flip, BOOL proportiona
 
 using Additions = PluginTest;
 
-TEST_F(Additions, TransparentImagesEncodeOverWhiteOnlyForBMPAndJPEG) {
-  id image = SolidImage(4, 4, 0, 0, 0, 0);
+// Left half clear, right half red at alpha 0.6: PNG and GIF keep the alpha (GIF as one clear
+// index below half alpha), BMP and JPEG show the image drawn over white.
+TEST_F(Additions, EachFormatKeepsTheAlphaOrDrawsOverWhite) {
+  id image = ImageOfPixels(16, 16, [](int x, int) {
+    return x < 8 ? Rgba{9, 9, 9, 0} : Rgba{255, 0, 0, 153};
+  });
   struct Case {
     const char *selector;
-    bool alpha_kept;
+    float factor;  // for the factor method only
+    bool alpha;
+    Rgba clear, red;
+    int tolerance;
   };
-  for (const Case &c : {Case{"PNGRepresentationQVX", true}, Case{"GIFRepresentationQVX", true},
-                        Case{"BMPRepresentationQVX", false}, Case{"JPEGRepresentationQVX", false}}) {
+  const Case cases[] = {
+      {"PNGRepresentationQVX", 0, true, {0, 0, 0, 0}, {255, 0, 0, 153}, 0},
+      {"GIFRepresentationQVX", 0, true, {0, 0, 0, 0}, {255, 0, 0, 255}, 2},
+      {"BMPRepresentationQVX", 0, false, {255, 255, 255, 255}, {255, 102, 102, 255}, 1},
+      {"JPEGRepresentationQVX", 0, false, {255, 255, 255, 255}, {255, 102, 102, 255}, 8},
+      {"JPEGRepresentationWithCompressionFactorQVX:",
+       0.5f,
+       false,
+       {255, 255, 255, 255},
+       {255, 102, 102, 255},
+       16},
+  };
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.selector);
-    imaging::Decoded decoded = Decode(objc::send<id>(image, sel_registerName(c.selector)));
+    SEL selector = sel_registerName(c.selector);
+    id data =
+        c.factor > 0 ? objc::send<id>(image, selector, c.factor) : objc::send<id>(image, selector);
+    imaging::Decoded decoded = Decode(data);
     ASSERT_FALSE(decoded.pages.empty());
     const imaging::Bitmap &page = decoded.pages[0];
-    EXPECT_EQ(page.width, 4);
-    if (c.alpha_kept) {
-      ASSERT_TRUE(page.has_alpha);
-      EXPECT_EQ(page.row(0)[page.samples_per_pixel - 1], 0);
-    } else {
-      EXPECT_GE(page.row(1)[4], 250) << "drawn over white";
+    ASSERT_EQ(page.width, 16);
+    if (c.alpha) EXPECT_TRUE(page.has_alpha);  // over white, any alpha is opaque throughout
+    Rgba clear = PixelOf(page, 2, 8), red = PixelOf(page, 13, 8);
+    EXPECT_EQ(clear.a, c.clear.a);
+    if (c.clear.a != 0) {  // a clear pixel's colour is nothing to compare
+      EXPECT_NEAR(clear.r, c.clear.r, c.tolerance);
+      EXPECT_NEAR(clear.g, c.clear.g, c.tolerance);
+      EXPECT_NEAR(clear.b, c.clear.b, c.tolerance);
     }
+    EXPECT_NEAR(red.r, c.red.r, c.tolerance);
+    EXPECT_NEAR(red.g, c.red.g, c.tolerance);
+    EXPECT_NEAR(red.b, c.red.b, c.tolerance);
+    EXPECT_EQ(red.a, c.red.a);
   }
 }
 
 TEST_F(Additions, JPEGWithoutAFactorIsFactorOne) {
-  id image = SolidImage(8, 8, 200, 30, 90, 255);
-  id plain = objc::send<id>(image, objc::sel<"JPEGRepresentationQVX">());
-  id one = objc::send<id>(image, objc::sel<"JPEGRepresentationWithCompressionFactorQVX:">(), 1.0f);
-  EXPECT_TRUE(objc::send<BOOL>(plain, objc::sel<"isEqual:">(), one));
+  id image = ImageOfPixels(16, 16, [](int x, int y) { return Rgba{16 * x, 16 * y, 128, 255}; });
+  auto pixels_at = [&](float factor) {
+    return Decode(
+        objc::send<id>(image, objc::sel<"JPEGRepresentationWithCompressionFactorQVX:">(), factor));
+  };
+  imaging::Decoded plain = Decode(objc::send<id>(image, objc::sel<"JPEGRepresentationQVX">()));
+  imaging::Decoded one = pixels_at(1.0f), lower = pixels_at(0.5f);
+  ASSERT_FALSE(plain.pages.empty() || one.pages.empty() || lower.pages.empty());
+  const imaging::Bitmap &a = plain.pages[0], &b = one.pages[0], &c = lower.pages[0];
+  ASSERT_EQ(a.byte_size(), b.byte_size());
+  EXPECT_EQ(std::memcmp(a.pixels.get(), b.pixels.get(), a.byte_size()), 0);
+  EXPECT_NE(std::memcmp(a.pixels.get(), c.pixels.get(), a.byte_size()), 0)
+      << "another factor gives other pixels";
+}
+
+// What the last representationUsingType:properties: was given.
+struct EncoderCall {
+  int calls = 0;
+  unsigned type = 0;
+  id properties = nullptr;
+};
+EncoderCall encoder_call;
+IMP original_encoder = nullptr;
+
+id RecordEncoderCall(id self, SEL cmd, unsigned type, id properties) {
+  ++encoder_call.calls;
+  encoder_call.type = type;
+  encoder_call.properties = properties;
+  using Encode = id (*)(id, SEL, unsigned, id);
+  return reinterpret_cast<Encode>(original_encoder)(self, cmd, type, properties);
+}
+
+class EncoderCalls : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    encoder_call = {};
+    swap_.emplace(objc::cls<"NSBitmapImageRep">(),
+                  objc::sel<"representationUsingType:properties:">(),
+                  reinterpret_cast<IMP>(RecordEncoderCall));
+    original_encoder = swap_->original();
+  }
+  void TearDown() override {
+    swap_.reset();
+    PluginTest::TearDown();
+  }
+  std::optional<MethodSwap> swap_;
+};
+
+unsigned EntriesOf(id dictionary) {
+  return dictionary == nullptr ? 0 : objc::send<unsigned>(dictionary, objc::sel<"count">());
+}
+
+id Property(id dictionary, NSString *key) {
+  return objc::send<id>(dictionary, objc::sel<"objectForKey:">(), static_cast<id>(key));
+}
+
+TEST_F(EncoderCalls, EachMethodSendsItsFileTypeAndProperties) {
+  id image = SolidImage(4, 4, 10, 200, 30, 255);
+  struct Case {
+    const char *selector;
+    float factor;  // sent to the factor method; the factor the encoder sees for JPEG
+    unsigned type;
+    unsigned entries;
+  };
+  const Case cases[] = {
+      {"PNGRepresentationQVX", 0, 4, 0},
+      {"BMPRepresentationQVX", 0, 1, 0},
+      {"GIFRepresentationQVX", 0, 2, 1},
+      {"JPEGRepresentationQVX", 1.0f, 3, 1},
+      {"JPEGRepresentationWithCompressionFactorQVX:", 0.3f, 3, 1},
+      {"JPEGRepresentationWithCompressionFactorQVX:", 1.5f, 3, 1},  // not clamped
+      {"JPEGRepresentationWithCompressionFactorQVX:", -1.0f, 3, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selector << " " << c.factor);
+    encoder_call = {};
+    SEL selector = sel_registerName(c.selector);
+    id data = std::strchr(c.selector, ':') != nullptr ? objc::send<id>(image, selector, c.factor)
+                                                      : objc::send<id>(image, selector);
+    EXPECT_NE(data, nullptr);
+    ASSERT_EQ(encoder_call.calls, 1);
+    EXPECT_EQ(encoder_call.type, c.type);
+    ASSERT_EQ(EntriesOf(encoder_call.properties), c.entries);
+    if (c.type == 3) {
+      id factor = Property(encoder_call.properties, NSImageCompressionFactor);
+      EXPECT_EQ(objc::send<float>(factor, objc::sel<"floatValue">()), c.factor);
+    } else if (c.type == 2) {
+      id dither = Property(encoder_call.properties, NSImageDitherTransparency);
+      EXPECT_EQ(objc::send<BOOL>(dither, objc::sel<"boolValue">()), YES);
+    }
+  }
+}
+
+TEST_F(EncoderCalls, GIFOfAnImageWithoutAreaNeverReachesTheEncoder) {
+  const float nan = std::nanf("");
+  const NSSize sizes[] = {{0, 4}, {4, 0}, {-1, 4}, {nan, 4}, {4, nan}};
+  for (const NSSize &size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    id image = SolidImage(4, 4, 1, 2, 3, 255);  // its bitmap still gives TIFF data
+    objc::send<void>(image, objc::sel<"setSize:">(), size);
+    encoder_call = {};
+    EXPECT_EQ(objc::send<id>(image, objc::sel<"GIFRepresentationQVX">()), nullptr);
+    EXPECT_EQ(encoder_call.calls, 0);
+  }
+  EXPECT_NE(objc::send<id>(SolidImage(4, 4, 1, 2, 3, 255), objc::sel<"GIFRepresentationQVX">()),
+            nullptr);
+  EXPECT_EQ(encoder_call.calls, 1);
+}
+
+int bitmaps_from_data = 0;
+IMP original_rep_with_data = nullptr;
+id CountRepWithData(id self, SEL cmd, id data) {
+  ++bitmaps_from_data;
+  return reinterpret_cast<id (*)(id, SEL, id)>(original_rep_with_data)(self, cmd, data);
+}
+
+// lockFocus draws into a cache that is no bitmap (then the bitmap is made from the drawing's
+// TIFF data) or, with the focus switch, into a bitmap (which is returned as it is).
+TEST_F(Additions, TheOpaqueBitmapIsTheDrawnBitmapOrOneMadeFromTheDrawingsTIFF) {
+  id image = ImageOfPixels(4, 2, [](int x, int) {
+    return x < 2 ? Rgba{0, 0, 0, 0} : Rgba{255, 0, 0, 153};
+  });
+  MethodSwap count(object_getClass(reinterpret_cast<id>(objc::cls<"NSBitmapImageRep">())),
+                   objc::sel<"imageRepWithData:">(), reinterpret_cast<IMP>(CountRepWithData));
+  original_rep_with_data = count.original();
+  struct Case {
+    appkit::FocusStore store;
+    int made_from_tiff;
+  };
+  for (const Case &c : {Case{appkit::FocusStore::CachedRepresentation, 1},
+                        Case{appkit::FocusStore::BitmapRepresentation, 0}}) {
+    SCOPED_TRACE(c.made_from_tiff);
+    bitmaps_from_data = 0;
+    appkit::SetFocusStore(c.store);
+    id rep = objc::send<id>(image, objc::sel<"opaqueBitmapImageRepQVX">());
+    appkit::SetFocusStore(appkit::FocusStore::CachedRepresentation);
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(bitmaps_from_data, c.made_from_tiff);
+    EXPECT_TRUE(
+        objc::send<BOOL>(rep, objc::sel<"isKindOfClass:">(), objc::cls<"NSBitmapImageRep">()));
+    id own = objc::send<id>(objc::send<id>(image, objc::sel<"representations">()),
+                            objc::sel<"objectAtIndex:">(), 0u);
+    EXPECT_NE(rep, own);
+    imaging::Decoded drawn = Decode(objc::send<id>(rep, objc::sel<"TIFFRepresentation">()));
+    ASSERT_FALSE(drawn.pages.empty());
+    Rgba white = PixelOf(drawn.pages[0], 0, 0), pink = PixelOf(drawn.pages[0], 3, 1);
+    EXPECT_EQ(white.r + white.g + white.b + white.a, 4 * 255);
+    EXPECT_EQ(pink.r, 255);
+    EXPECT_NEAR(pink.g, 102, 1);
+    EXPECT_EQ(pink.a, 255);
+  }
 }
 
 TEST_F(Additions, EmptyImagesGiveNoData) {
@@ -107,22 +341,68 @@ TEST_F(Additions, TheOpaqueBitmapIsAlwaysANewRendering) {
   id second = objc::send<id>(image, objc::sel<"opaqueBitmapImageRepQVX">());
   ASSERT_NE(first, nullptr);
   EXPECT_NE(first, second);
-  EXPECT_TRUE(objc::send<BOOL>(first, objc::sel<"isKindOfClass:">(), objc::cls<"NSBitmapImageRep">()));
+  EXPECT_TRUE(
+      objc::send<BOOL>(first, objc::sel<"isKindOfClass:">(), objc::cls<"NSBitmapImageRep">()));
   EXPECT_EQ(objc::send<int>(first, objc::sel<"pixelsWide">()), 3);
 }
 
-TEST_F(Additions, ScalingShortcutCopiesWithoutDrawing) {
+std::vector<id> RepresentationsOf(id image) {
+  id list = objc::send<id>(image, objc::sel<"representations">());
+  std::vector<id> reps;
+  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k)
+    reps.push_back(objc::send<id>(list, objc::sel<"objectAtIndex:">(), k));
+  return reps;
+}
+
+bool WasDrawn(id image) {
+  for (id rep : RepresentationsOf(image)) {
+    if (objc::send<BOOL>(rep, objc::sel<"isKindOfClass:">(), objc::cls<"NSCachedImageRep">()))
+      return true;
+  }
+  return false;
+}
+
+TEST_F(Additions, TheSameSizeAtFullOpacityUnflippedIsACopyAndAnythingElseIsDrawn) {
   id image = SolidImage(20, 10, 1, 2, 3, 255);
   for (BOOL proportionally : {BOOL{YES}, BOOL{NO}}) {
     id copy = Scale(image, 20, 10, 1.0f, NO, proportionally);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, image);
-    EXPECT_EQ(SizeOf(copy).width, 20.0f);
+    EXPECT_EQ(RepresentationsOf(copy), RepresentationsOf(image)) << "a copy shares them";
+    EXPECT_FALSE(WasDrawn(copy));
   }
   id faded_copy = objc::send<id>(image, objc::sel<"imageByFadingToFraction:">(), 1.0f);
   EXPECT_NE(faded_copy, image);
-  id flipped = Scale(image, 20, 10, 1.0f, YES, NO);
-  EXPECT_TRUE(objc::send<BOOL>(flipped, objc::sel<"isFlipped">()));
+  EXPECT_FALSE(WasDrawn(faded_copy));
+  EXPECT_FALSE(
+      WasDrawn(objc::send<id>(image, objc::sel<"imageByScalingToSizeQVX:">(), NSMakeSize(20, 10))));
+  struct Case {
+    float w, h, fraction;
+    BOOL flip;
+  };
+  for (const Case &c : {Case{20, 10, 1.0f, YES}, Case{20, 10, 0.999f, NO}, Case{21, 10, 1.0f, NO},
+                        Case{20, 10, std::nanf(""), NO}}) {
+    SCOPED_TRACE(testing::Message() << c.w << " " << c.fraction << " " << int(c.flip));
+    id drawn = Scale(image, c.w, c.h, c.fraction, c.flip, NO);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(WasDrawn(drawn));
+    EXPECT_EQ(objc::send<BOOL>(drawn, objc::sel<"isFlipped">()), c.flip);
+  }
+}
+
+// Drawn into a flipped image, the source lands upside down in its pixels (and so shows upright
+// when the flipped image is drawn in turn).
+TEST_F(Additions, FlippingDrawsTheSourceUpsideDownIntoThePixels) {
+  id image = ImageOfPixels(2, 3, [](int, int y) { return Rgba{80 * y, 0, 0, 255}; });
+  for (BOOL flip : {BOOL{NO}, BOOL{YES}}) {
+    id scaled = Scale(image, 2, 3, flip ? 1.0f : 0.999f, flip, NO);
+    imaging::Decoded decoded = Decode(objc::send<id>(scaled, objc::sel<"PNGRepresentationQVX">()));
+    ASSERT_FALSE(decoded.pages.empty());
+    for (int y = 0; y < 3; ++y) {
+      EXPECT_NEAR(PixelOf(decoded.pages[0], 1, y).r, 80 * (flip ? 2 - y : y), 1)
+          << "flip " << int(flip) << " row " << y;
+    }
+  }
 }
 
 TEST_F(Additions, ProportionalFittingInSinglePrecision) {
@@ -171,9 +451,9 @@ TEST_F(Additions, TheGIFEncoderRaisingGivesNilOnlyForNSExceptions) {
   class_replaceMethod(bitmap, encode, reinterpret_cast<IMP>(static_cast<Raise>(raising)),
                       method_getTypeEncoding(method));
 
-  thrown = objc::send<id>(objc::cls<"NSException">(), objc::sel<"exceptionWithName:reason:userInfo:">(),
-                          static_cast<id>(NSGenericException), static_cast<id>(nullptr),
-                          static_cast<id>(nullptr));
+  thrown = objc::send<id>(
+      objc::cls<"NSException">(), objc::sel<"exceptionWithName:reason:userInfo:">(),
+      static_cast<id>(NSGenericException), static_cast<id>(nullptr), static_cast<id>(nullptr));
   EXPECT_EQ(objc::send<id>(image, objc::sel<"GIFRepresentationQVX">()), nullptr);
 
   thrown = objc::send<id>(objc::send<id>(objc::cls<"NSObject">(), objc::sel<"new">()),

@@ -1,6 +1,9 @@
 // Encoded data through the host: every format of a real image, and what reaches the category.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -29,37 +32,151 @@ imaging::Format FormatOf(const host::String &data) {
   return format;
 }
 
+imaging::Bitmap DecodedPage(std::string_view bytes) {
+  imaging::Decoded decoded;
+  imaging::Error error;
+  EXPECT_TRUE(imaging::decode(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), {},
+                              decoded, &error))
+      << error.message;
+  return decoded.pages.empty() ? imaging::Bitmap{} : decoded.pages[0];
+}
+
+// Straight RGBA of an 8-bit or 1-bit page (alpha 255 where it has none).
+std::array<int, 4> PixelOf(const imaging::Bitmap &b, int x, int y) {
+  const uint8_t *row = b.row(y);
+  if (b.bits_per_sample == 1) {
+    int v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+    return {v, v, v, 255};
+  }
+  const uint8_t *p = row + x * b.samples_per_pixel;
+  int a = b.has_alpha ? p[b.samples_per_pixel - 1] : 255;
+  if (b.color_samples() == 1) return {p[0], p[0], p[0], a};
+  return {p[0], p[1], p[2], a};
+}
+
+// How far the data's pixels are from the reference's: exactly as they are, drawn over white,
+// or as GIF keeps them (alpha all or nothing). Clear pixels count by their alpha only.
+enum class Expect { Same, OverWhite, AlphaCut };
+struct Distance {
+  int worst = 0;
+  double mean = 0;
+};
+Distance DistanceFrom(const imaging::Bitmap &reference, const imaging::Bitmap &got, Expect how) {
+  Distance d;
+  EXPECT_EQ(got.width, reference.width);
+  EXPECT_EQ(got.height, reference.height);
+  if (got.width != reference.width || got.height != reference.height) return {9999, 9999};
+  long total = 0, count = 0;
+  for (int y = 0; y < got.height; ++y) {
+    for (int x = 0; x < got.width; ++x) {
+      std::array<int, 4> want = PixelOf(reference, x, y), have = PixelOf(got, x, y);
+      if (how == Expect::OverWhite) {
+        for (int c = 0; c < 3; ++c)
+          want[c] = (want[c] * want[3] + 255 * (255 - want[3]) + 127) / 255;
+        want[3] = 255;
+      } else if (how == Expect::AlphaCut) {
+        want[3] = want[3] >= 128 ? 255 : 0;
+      }
+      d.worst = std::max(d.worst, std::abs(want[3] - have[3]));
+      for (int c = 0; c < 3 && want[3] != 0; ++c) {
+        const int diff = std::abs(want[c] - have[c]);
+        d.worst = std::max(d.worst, diff);
+        total += diff, ++count;
+      }
+    }
+  }
+  d.mean = count == 0 ? 0 : double(total) / double(count);
+  return d;
+}
+
 using EncodedRows = PluginTest;
 
-TEST_F(EncodedRows, EveryRowGivesDataOfItsFormat) {
-  host::Object image = host().make_with("NSImageQVX", "Constructor(data as string)",
-                                        CorpusBytes("png/basn6a08.png"));
+TEST_F(EncodedRows, EveryRowGivesDataOfItsFormatShowingTheImage) {
+  host::String png = CorpusBytes("png/basn6a08.png");  // 32 x 32, RGBA with every alpha
+  imaging::Bitmap reference = DecodedPage(png.bytes());
+  host::Object image = host().make_with("NSImageQVX", "Constructor(data as string)", png);
   struct Case {
     const char *row;
     imaging::Format format;
+    Expect how;
+    int worst;
+    double mean;
   };
   const Case cases[] = {
-      {"PNGRepresentation as String", imaging::Format::PNG},
-      {"GIFRepresentation as String", imaging::Format::GIF},
-      {"BMPRepresentation as String", imaging::Format::BMP},
-      {"JPEGRepresentation as String", imaging::Format::JPEG},
-      {"TIFFRepresentation as String", imaging::Format::TIFF},
+      {"PNGRepresentation as String", imaging::Format::PNG, Expect::Same, 0, 0},
+      {"TIFFRepresentation as String", imaging::Format::TIFF, Expect::Same, 0, 0},
+      {"BMPRepresentation as String", imaging::Format::BMP, Expect::OverWhite, 1, 1},
+      {"JPEGRepresentation as String", imaging::Format::JPEG, Expect::OverWhite, 40, 3},
+      {"GIFRepresentation as String", imaging::Format::GIF, Expect::AlphaCut, 32, 2},
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.row);
     host::String data = host().call<host::String>(image, c.row);
-    ASSERT_TRUE(data) << c.row;
+    ASSERT_TRUE(data);
     EXPECT_EQ(data.encoding(), REAL_ENCODING_NONE);
-    EXPECT_EQ(FormatOf(data), c.format) << c.row;
+    EXPECT_EQ(FormatOf(data), c.format);
+    Distance d = DistanceFrom(reference, DecodedPage(data.bytes()), c.how);
+    EXPECT_LE(d.worst, c.worst);
+    EXPECT_LE(d.mean, c.mean);
   }
   host::String jpeg = host().call<host::String>(
       image, "JPEGRepresentationWithCompressionFactor(factor as double) as String", 0.3);
   EXPECT_EQ(FormatOf(jpeg), imaging::Format::JPEG);
-  for (int32_t comp : {1, 5, 32773, 6, 4, 12345}) {
-    host::String tiff = host().call<host::String>(
-        image, "TIFFRepresentationUsingCompression(comp as integer, factor as double) as String",
-        comp, 0.5);
-    ASSERT_TRUE(tiff) << comp;
-    EXPECT_EQ(FormatOf(tiff), imaging::Format::TIFF) << comp;
+  EXPECT_LE(DistanceFrom(reference, DecodedPage(jpeg.bytes()), Expect::OverWhite).mean, 8);
+}
+
+// The Compression tag (259) of the first directory of TIFF bytes; -1 when there is none.
+long TiffCompression(std::string_view tiff) {
+  if (tiff.size() < 8) return -1;
+  const bool little = tiff[0] == 'I';
+  auto read = [&](std::size_t at, int bytes) -> long {
+    if (at + bytes > tiff.size()) return -1;
+    long value = 0;
+    for (int i = 0; i < bytes; ++i)
+      value |= long(uint8_t(tiff[at + (little ? i : bytes - 1 - i)])) << (8 * i);
+    return value;
+  };
+  long ifd = read(4, 4), count = read(std::size_t(ifd), 2);
+  for (long k = 0; ifd >= 0 && k < count; ++k) {
+    std::size_t entry = std::size_t(ifd) + 2 + std::size_t(k) * 12;
+    if (read(entry, 2) == 259) return read(entry + 8, 2);
+  }
+  return -1;
+}
+
+// Cocoa's codes in, TIFF's codes out: each where it applies to the page, else none.
+TEST_F(EncodedRows, EveryTIFFCodeDecodesBackWithTheCompressionItShouldHave) {
+  struct Source {
+    const char *file;
+    long lzw, jpeg, ccitt3, ccitt4;
+  };
+  const Source sources[] = {
+      {"tiff/hopper.tif", 5, 7, 1, 1},     // 8-bit RGB
+      {"png/basn6a08.png", 5, 1, 1, 1},    // with alpha: no JPEG
+      {"tiff/hopper_g4.tif", 5, 1, 3, 4},  // 1-bit: CCITT applies
+  };
+  for (const Source &source : sources) {
+    SCOPED_TRACE(source.file);
+    host::String bytes = CorpusBytes(source.file);
+    imaging::Bitmap reference = DecodedPage(bytes.bytes());
+    host::Object image = host().make_with("NSImageQVX", "Constructor(data as string)", bytes);
+    const std::pair<int32_t, long> codes[] = {
+        {1, 1},           {5, source.lzw},    {32773, 32773},
+        {6, source.jpeg}, {3, source.ccitt3}, {4, source.ccitt4},
+        {32766, 1},       {32865, 1},         {0, 1},
+        {-1, 1},          {12345, 1},
+    };
+    for (auto [code, expected] : codes) {
+      SCOPED_TRACE(code);
+      host::String tiff = host().call<host::String>(
+          image, "TIFFRepresentationUsingCompression(comp as integer, factor as double) as String",
+          code, 0.9);
+      ASSERT_TRUE(tiff);
+      EXPECT_EQ(TiffCompression(tiff.bytes()), expected);
+      Distance d = DistanceFrom(reference, DecodedPage(tiff.bytes()), Expect::Same);
+      EXPECT_LE(d.worst, expected == 7 ? 64 : 0);
+      EXPECT_LE(d.mean, expected == 7 ? 3 : 0);
+    }
   }
 }
 
@@ -70,8 +187,8 @@ id RecordFactor(id, SEL, float factor) {
 }
 
 TEST_F(EncodedRows, TheCompressionFactorArrivesInSinglePrecision) {
-  host::Object image = host().make_with("NSImageQVX", "Constructor(width as double, height as double)",
-                                        4.0, 4.0);
+  host::Object image =
+      host().make_with("NSImageQVX", "Constructor(width as double, height as double)", 4.0, 4.0);
   Class image_class = objc::cls<"NSImage">();
   SEL selector = objc::sel<"JPEGRepresentationWithCompressionFactorQVX:">();
   Method method = class_getInstanceMethod(image_class, selector);

@@ -57,14 +57,14 @@ TEST_F(RepresentationRows, MinimumAndMaximumSkipTheEmptyRunningValue) {
     int32_t minimum, maximum;
   };
   const Case cases[] = {
-      {{100, 0, 50}, 50, 100}, {{100, 0}, 0, 100}, {{0, 100}, 100, 100},
-      {{}, 0, 0},              {{-5}, -5, 0},
+      {{100, 0, 50}, 50, 100}, {{100, 0}, 0, 100}, {{0, 100}, 100, 100}, {{}, 0, 0}, {{-5}, -5, 0},
   };
   for (const Case &c : cases) {
     host::Object image = ImageWithWidths(c.widths);
     EXPECT_EQ(host().call<int32_t>(image, "MinimumPixelWidth as integer"), c.minimum);
     EXPECT_EQ(host().call<int32_t>(image, "MaximumPixelWidth as integer"), c.maximum);
-    EXPECT_EQ(host().call<int32_t>(image, "MaximumPixelHeight as integer"), 2 * c.maximum > 0 ? 2 * c.maximum : 0);
+    EXPECT_EQ(host().call<int32_t>(image, "MinimumPixelHeight as integer"), 2 * c.minimum);
+    EXPECT_EQ(host().call<int32_t>(image, "MaximumPixelHeight as integer"), 2 * c.maximum);
   }
 }
 
@@ -87,23 +87,29 @@ TEST_F(RepresentationRows, RepresentationsComeBackAsTheSameWrappersWhileTheyLive
   EXPECT_EQ(again.at(0).references(), 2);  // the array's and the handle at() gave
 }
 
-TEST_F(RepresentationRows, AnEmptyImageObjectAnswersNeutralValues) {
+TEST_F(RepresentationRows, AnEmptyImageObjectAnswersNeutralValuesOnEveryRow) {
   host::Object empty = host().make("NSImageQVX");
-  for (const char *row : {"MinimumPixelWidth as integer", "MaximumPixelHeight as integer",
+  for (const char *row : {"MinimumPixelWidth as integer", "MinimumPixelHeight as integer",
+                          "MaximumPixelWidth as integer", "MaximumPixelHeight as integer",
                           "RepresentationsCount as Integer"}) {
     EXPECT_EQ(host().call<int32_t>(empty, row), 0) << row;
   }
-  EXPECT_EQ(host().call<int32_t>(empty, "RepresentationWidth(index as integer) as integer",
-                                 int32_t{0}),
-            0);
+  for (const char *row : {"RepresentationWidth(index as integer) as integer",
+                          "RepresentationHeight(index as integer) as integer"}) {
+    EXPECT_EQ(host().call<int32_t>(empty, row, int32_t{0}), 0) << row;
+  }
   EXPECT_EQ(host().call<host::Array>(empty, "representations as NSImageRepQVX()").size(), 0u);
-  for (const char *row : {"GIFRepresentation as String", "PNGRepresentation as String",
-                          "BMPRepresentation as String", "JPEGRepresentation as String",
-                          "TIFFRepresentation as String"}) {
+  for (const char *row :
+       {"GIFRepresentation as String", "PNGRepresentation as String", "BMPRepresentation as String",
+        "JPEGRepresentation as String", "TIFFRepresentation as String"}) {
     EXPECT_FALSE(host().call<host::String>(empty, row)) << row;
   }
   EXPECT_FALSE(host().call<host::String>(
       empty, "JPEGRepresentationWithCompressionFactor(factor as double) as String", 0.3));
+  EXPECT_FALSE(host().call<host::String>(
+      empty, "TIFFRepresentationUsingCompression(comp as integer, factor as double) as String",
+      int32_t{5}, 0.5));
+  EXPECT_FALSE(host().take_exception().has_value());
 }
 
 TEST_F(RepresentationRows, ARepresentationObjectMadeByHostCodeHoldsNothing) {
@@ -145,8 +151,8 @@ TEST_F(RepresentationRows, RowsReadAndAssignTheRepresentation) {
   host().call<void>(rep, "setSize(width as double, height as double)", 100.25, 0.1);
   EXPECT_EQ(host().call<double>(rep, "width as double"), 100.25);
   EXPECT_EQ(host().call<double>(rep, "height as double"), double(0.1f));
-  host::Object size = host().make_with("NSSizeQVX", "Constructor(width as double, height as double)",
-                                       640.0, 480.0);
+  host::Object size =
+      host().make_with("NSSizeQVX", "Constructor(width as double, height as double)", 640.0, 480.0);
   host().set(rep, "size as NSSizeQVX", size);
   host::Object read = host().get<host::Object>(rep, "size as NSSizeQVX");
   EXPECT_NE(read.get(), size.get());
@@ -161,7 +167,8 @@ TEST_F(RepresentationRows, CanInitWithDataAsksTheDecoders) {
   host::String png = CorpusFileBytes("png/basn2c08.png");
   ASSERT_TRUE(png);
   EXPECT_TRUE(host().call_shared<bool>("NSImageRepQVX", row, png));
-  EXPECT_FALSE(host().call_shared<bool>("NSImageRepQVX", row, host::String::bytes("not an image", 12)));
+  EXPECT_FALSE(
+      host().call_shared<bool>("NSImageRepQVX", row, host::String::bytes("not an image", 12)));
   EXPECT_FALSE(host().call_shared<bool>("NSImageRepQVX", row, nullptr));
 }
 

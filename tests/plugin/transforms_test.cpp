@@ -48,6 +48,10 @@ TEST_F(Transforms, ArgumentsAreNarrowedAndPassedUnchecked) {
   EXPECT_EQ(SizeOf(fitted).height, 50.0f);
   host::Object exact = host().call<host::Object>(image, kScale5, 100.0, 10.0, 1.0, false, false);
   EXPECT_EQ(SizeOf(exact).height, 10.0f);
+  for (bool flip : {false, true}) {
+    host::Object flipped = host().call<host::Object>(image, kScale5, 200.0, 100.0, 1.0, flip, true);
+    EXPECT_EQ(objc::send<BOOL>(HeldObject(flipped.get()), objc::sel<"isFlipped">()), BOOL(flip));
+  }
   host::Object three = host().call<host::Object>(image, kScale3, 100.0, 10.0, 0.5);
   EXPECT_EQ(SizeOf(three).height, 50.0f);
   for (double fraction : {0.5, 2.0, -1.0}) {
