@@ -26,7 +26,7 @@
 
 namespace {
 
-// Representations are drawn out whole up to this many pixels in all.
+// Representations are drawn out whole, and pictures made, up to this many pixels in all.
 constexpr std::int64_t kMaxEncodedPixels = std::int64_t(1) << 20;
 
 qvxtest::Alive &Baseline() {
@@ -57,6 +57,8 @@ void ExerciseImage(std::string_view bytes) {
                               "imageByScalingToSize(width as double, height as double) as "
                               "NSImageQVX",
                               19.0, 7.0);
+  // Pictures are made at the size in points, which a low resolution makes far larger.
+  if (!(facts->width * facts->height <= double(kMaxEncodedPixels))) return;
   qvx::Outcome<REALpicture> picture =
       qvx::call_row<REALpicture>(*image, "CopyPictureWithMask as picture");
   if (picture) host::Picture::adopt(*picture);
