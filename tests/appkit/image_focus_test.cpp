@@ -13,6 +13,7 @@
 #include "appkit_test_support.hpp"
 #include "drawing_test_support.hpp"
 #include "fault/fault.h"
+#include "imaging/codecs.hpp"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
 
@@ -248,6 +249,36 @@ TEST_F(FocusStoreTest, ADecodedBitmapIsNotDrawnInto) {
   imaging::Bitmap pixels;
   ASSERT_TRUE(appkit::RepresentationPixels(decoded, pixels));
   EXPECT_EQ(PixelAt(pixels, 0, 0), (Rgba{0, 0, 255, 153}));
+  objc_release(image);
+}
+
+}  // namespace
+
+namespace {
+
+// The cache's TIFF data is written from its surface row by row; it must be the file its
+// premultiplied bitmap gives, resolution included (a fractional size changes it), for each
+// compression.
+TEST_F(ImageFocusTest, CachedTiffDataIsTheFileOfItsPremultipliedPixels) {
+  id image = drawing_test::NewSizedImage(7.5f, 5);
+  drawing_test::FillImage(image, 0.2f, 0.6f, 1.0f, 0.4f);  // partly transparent
+  drawing_test::LockFocus(image);
+  drawing_test::SetFillColor(1, 0, 0, 1);
+  NSRectFill(NSMakeRect(1, 1, 3, 2));
+  drawing_test::UnlockFocus(image);
+  const imaging::Bitmap pixels = CachedPixels(image);
+  ASSERT_TRUE(pixels.premultiplied);
+  for (unsigned compression : {1u, 5u, 32773u}) {
+    SCOPED_TRACE(compression);
+    imaging::EncodeOptions options;
+    options.tiff_compression = int(compression);
+    std::vector<std::uint8_t> expected;
+    ASSERT_TRUE(imaging::encode_tiff({pixels}, options, expected));
+    id data = objc::send<id>(image, objc::sel<"TIFFRepresentationUsingCompression:factor:">(),
+                             compression, 0.0f);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(drawing_test::BytesOf(data), expected);
+  }
   objc_release(image);
 }
 

@@ -1,6 +1,9 @@
-// NSData: a copy of the caller's bytes, empty data, equality and the allocation faults.
+// NSData: a copy of the caller's bytes, bytes taken over without a copy (who frees them, and
+// when), empty data, equality and the allocation faults.
+#include <cstdlib>
 #include <cstring>
 
+#include "Foundation/DataOverBytes.hpp"
 #include "foundation_test_support.hpp"
 
 namespace {
@@ -74,6 +77,131 @@ TEST_F(DataTest, FaultOnTheObjectOrItsBufferAnswersNil) {
     qvx_fault_arm("ns.alloc", nth, 0);
     EXPECT_EQ(DataOf("abc", 3u), nullptr);
     qvx_fault_disarm_all();
+  }
+}
+
+// A malloc'd copy of text, for the no-copy initialisers that may free it.
+void *MallocCopy(const char *text, std::size_t length) {
+  void *bytes = std::malloc(length);
+  std::memcpy(bytes, text, length);
+  return bytes;
+}
+
+// The no-copy messages by selector: class or instance side, with or without freeWhenDone.
+struct NoCopyCase {
+  const char *name;
+  id (*make)(void *bytes, unsigned length, BOOL free_when_done);
+  bool takes_flag;  // without it the data always frees the bytes
+};
+
+id AllocInit(void *bytes, unsigned length, BOOL free_when_done) {
+  id made = objc::send<id>(DataClass(), objc::sel<"alloc">());
+  return objc_autorelease(objc::send<id>(made, objc::sel<"initWithBytesNoCopy:length:freeWhenDone:">(),
+                                         bytes, length, free_when_done));
+}
+id AllocInitFreeing(void *bytes, unsigned length, BOOL) {
+  id made = objc::send<id>(DataClass(), objc::sel<"alloc">());
+  return objc_autorelease(
+      objc::send<id>(made, objc::sel<"initWithBytesNoCopy:length:">(), bytes, length));
+}
+id ClassMade(void *bytes, unsigned length, BOOL free_when_done) {
+  return objc::send<id>(DataClass(), objc::sel<"dataWithBytesNoCopy:length:freeWhenDone:">(), bytes,
+                        length, free_when_done);
+}
+id ClassMadeFreeing(void *bytes, unsigned length, BOOL) {
+  return objc::send<id>(DataClass(), objc::sel<"dataWithBytesNoCopy:length:">(), bytes, length);
+}
+
+const NoCopyCase kNoCopyCases[] = {
+    {"initWithBytesNoCopy:length:freeWhenDone:", AllocInit, true},
+    {"initWithBytesNoCopy:length:", AllocInitFreeing, false},
+    {"dataWithBytesNoCopy:length:freeWhenDone:", ClassMade, true},
+    {"dataWithBytesNoCopy:length:", ClassMadeFreeing, false},
+};
+
+// Freeing twice, freeing bytes not given away, or keeping given bytes is caught by the
+// sanitizer build; here the data must answer the caller's own pointer.
+TEST_F(DataTest, NoCopyDataHoldsTheCallersBytes) {
+  for (const NoCopyCase &c : kNoCopyCases) {
+    SCOPED_TRACE(c.name);
+    void *pool = objc_autoreleasePoolPush();
+    void *given = MallocCopy("abcd", 4);
+    id data = c.make(given, 4u, YES);  // the data frees them with itself
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(objc::send<const void *>(data, objc::sel<"bytes">()), given);
+    EXPECT_EQ(objc::send<unsigned>(data, objc::sel<"length">()), 4u);
+    EXPECT_TRUE(objc::send<BOOL>(data, objc::sel<"isEqual:">(), DataOf("abcd", 4u)));
+    objc_autoreleasePoolPop(pool);
+
+    if (!c.takes_flag) continue;
+    char kept[] = "wxyz";
+    pool = objc_autoreleasePoolPush();
+    data = c.make(kept, 4u, NO);  // the bytes stay the caller's
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(objc::send<const void *>(data, objc::sel<"bytes">()), kept);
+    objc_autoreleasePoolPop(pool);
+    EXPECT_STREQ(kept, "wxyz");
+  }
+}
+
+TEST_F(DataTest, NoCopyOfNoBytesFreesThemAtOnceAndNilBytesRaise) {
+  for (const NoCopyCase &c : kNoCopyCases) {
+    SCOPED_TRACE(c.name);
+    id data = c.make(std::malloc(1), 0u, YES);  // held nowhere: freed now
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(objc::send<unsigned>(data, objc::sel<"length">()), 0u);
+    EXPECT_EQ(objc::send<const void *>(data, objc::sel<"bytes">()), nullptr);
+    EXPECT_EQ(NameOfRaised([&] { c.make(nullptr, 2u, YES); }), "NSInvalidArgumentException");
+  }
+}
+
+TEST_F(DataTest, NoCopyFaultFreesTheBytesItWasGiven) {
+  qvx_fault_arm("ns.alloc", 1, 0);
+  EXPECT_EQ(ClassMade(MallocCopy("ab", 2), 2u, YES), nullptr);
+  qvx_fault_disarm_all();
+}
+
+struct Releases {
+  int count = 0;
+  static void Count(void *owner) { ++static_cast<Releases *>(owner)->count; }
+};
+
+TEST_F(DataTest, DataOverBytesReleasesTheOwnerOnceWhenTheDataEnds) {
+  const char bytes[] = "pixels";
+  Releases releases;
+  void *pool = objc_autoreleasePoolPush();
+  id data = ns::DataOverBytes(bytes, 6u, Releases::Count, &releases);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(objc::send<const void *>(data, objc::sel<"bytes">()), bytes);
+  id copy = objc::send<id>(data, objc::sel<"copy">());  // the same object, one more reference
+  objc_autoreleasePoolPop(pool);
+  EXPECT_EQ(releases.count, 0);
+  objc_release(copy);
+  EXPECT_EQ(releases.count, 1);
+}
+
+TEST_F(DataTest, DataOverBytesThatHoldsNothingReleasesAtOnce) {
+  const char bytes[] = "x";
+  struct Case {
+    const char *name;
+    const void *bytes;
+    unsigned length;
+    bool fault;
+    bool made;
+  } cases[] = {
+      {"no length", bytes, 0u, false, true},
+      {"nil bytes with a length", nullptr, 3u, false, false},
+      {"object not made", bytes, 1u, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Releases releases;
+    if (c.fault) qvx_fault_arm("ns.alloc", 1, 0);
+    id data = ns::DataOverBytes(c.bytes, c.length, Releases::Count, &releases);
+    qvx_fault_disarm_all();
+    EXPECT_EQ(data != nullptr, c.made);
+    EXPECT_EQ(releases.count, 1);
+    if (data != nullptr) EXPECT_EQ(objc::send<const void *>(data, objc::sel<"bytes">()), nullptr);
   }
 }
 

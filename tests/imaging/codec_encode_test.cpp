@@ -343,6 +343,47 @@ TEST(CodecEncode, TiffWritesEveryPage) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// Pages given row by row write the file the same pages give as bitmaps, byte for byte, and
+// pages the row road cannot take fail with nothing written.
+TEST(CodecEncode, TiffRowPagesWriteWhatTheirBitmapsWrite) {
+  Bitmap premultiplied = pattern(5, 3, 8, ColorModel::RGB, true);
+  premultiplied.premultiplied = true;
+  const std::vector<Bitmap> pages = {premultiplied, pattern(4, 6, 16, ColorModel::Gray, false)};
+  auto rows_of = [](const Bitmap &b) {
+    Bitmap shape = b;
+    shape.pixels.reset();  // the shape's pixels are never read
+    return imaging::TiffRowPage{shape, [b](std::int32_t y, std::uint8_t *row) {
+                                  std::copy(b.row(y), b.row(y) + b.bytes_per_row, row);
+                                }};
+  };
+  for (int compression : {imaging::kTiffNone, imaging::kTiffLZW, imaging::kTiffPackBits}) {
+    SCOPED_TRACE(compression);
+    EncodeOptions options;
+    options.tiff_compression = compression;
+    std::vector<std::uint8_t> from_bitmaps, from_rows;
+    ASSERT_TRUE(imaging::encode_tiff(pages, options, from_bitmaps));
+    ASSERT_TRUE(imaging::encode_tiff_rows({rows_of(pages[0]), rows_of(pages[1])}, options,
+                                          from_rows));
+    EXPECT_EQ(from_rows, from_bitmaps);
+  }
+
+  imaging::TiffRowPage no_fill = rows_of(pages[0]);
+  no_fill.fill = nullptr;
+  imaging::TiffRowPage one_bit = rows_of(pattern(9, 2, 1, ColorModel::Gray, false));
+  imaging::TiffRowPage padded = rows_of(pages[0]);
+  padded.shape.bytes_per_row += 4;
+  for (const auto &[name, page] : {std::pair{"no fill", no_fill}, std::pair{"1-bit", one_bit},
+                                   std::pair{"padded rows", padded}}) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint8_t> out = {1, 2, 3};
+    EXPECT_FALSE(imaging::encode_tiff_rows({page}, {}, out));
+    EXPECT_TRUE(out.empty());
+  }
+  std::vector<std::uint8_t> out = {1};
+  EXPECT_FALSE(imaging::encode_tiff_rows({}, {}, out));
+  EXPECT_TRUE(out.empty());
+}
+
 TEST(CodecEncode, FailuresLeaveNoOutput) {
   const Bitmap good = pattern(4, 4, 8, ColorModel::RGB, false);
   Bitmap empty;

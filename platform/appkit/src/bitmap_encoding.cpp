@@ -61,7 +61,7 @@ id RepresentationUsingType(id self, SEL, unsigned type, id properties) {
   }
   std::vector<std::uint8_t> bytes;
   if (!imaging::encode(format, pixels, OptionsFrom(properties), bytes)) return nullptr;
-  return appkit::DataWithBytes(bytes);
+  return appkit::DataTakingBytes(std::move(bytes));
 }
 
 }  // namespace

@@ -150,6 +150,26 @@ bool CachedSurface(id representation, imaging::Surface &out) {
   return true;
 }
 
+bool CachedTiffPage(id representation, imaging::TiffRowPage &out) {
+  imaging::Surface surface;
+  if (!CachedSurface(representation, surface) || !imaging::surface_valid(surface)) return false;
+  imaging::Bitmap shape;
+  shape.width = surface.width;
+  shape.height = surface.height;
+  shape.bits_per_sample = 8;
+  shape.samples_per_pixel = 4;
+  shape.has_alpha = true;
+  shape.premultiplied = true;
+  shape.model = imaging::ColorModel::RGB;
+  shape.bytes_per_row = surface.width * 4;
+  TakeResolutionFromSize(AttributesOf(representation).size, shape);
+  out.shape = shape;
+  out.fill = [surface](std::int32_t y, std::uint8_t *row) {
+    WritePremultipliedRow(surface, y, row);
+  };
+  return true;
+}
+
 id NewFocusBitmapRepresentation(const imaging::Bitmap &pixels, NSSize size) {
   if (!RememberFocusPixels(pixels.pixels)) return nullptr;
   id rep = NewBitmapRepresentation(pixels);

@@ -8,7 +8,8 @@
 
 namespace appkit {
 
-// An autoreleased NSData with a copy of the bytes; nil when it cannot be made.
-id DataWithBytes(const std::vector<std::uint8_t> &bytes);
+// An autoreleased NSData that takes over the encoded bytes without copying them (the vector is
+// left empty); nil when it cannot be made.
+id DataTakingBytes(std::vector<std::uint8_t> &&bytes);
 
 }  // namespace appkit

@@ -61,6 +61,10 @@ void ResolutionFromPoints(float points, std::int32_t pixels, double &dpi) {
   dpi = pixels * 72.0 / double(points);
 }
 
+}  // namespace
+
+namespace appkit {
+
 // The pixels of a representation are as large as its size in points: encoders write
 // 72 x pixels / points, so a size given with -setSize: reaches the file's resolution. A size
 // that is what the pixels' own resolution gives keeps that resolution exactly (a decoded file's
@@ -69,10 +73,6 @@ void TakeResolutionFromSize(NSSize size, imaging::Bitmap &pixels) {
   ResolutionFromPoints(size.width, pixels.width, pixels.dpi_x);
   ResolutionFromPoints(size.height, pixels.height, pixels.dpi_y);
 }
-
-}  // namespace
-
-namespace appkit {
 
 RepAttributes &AttributesOf(id representation) { return rep_slot.Of(representation); }
 Class ImageRepClass() { return image_rep_class; }

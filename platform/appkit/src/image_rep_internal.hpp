@@ -29,6 +29,10 @@ Class ImageRepClass();
 // points (pixels × 72 / dpi, 72 dpi when the resolution is not a positive finite number).
 void DescribeFromBitmap(id representation, const imaging::Bitmap &bitmap);
 
+// Sets the bitmap's resolution to what a representation of `size` points gives its pixels
+// (72 x pixels / points), as RepresentationPixels answers it.
+void TakeResolutionFromSize(NSSize size, imaging::Bitmap &pixels);
+
 // The colour space name AppKit reports for a colour model.
 NSString *ColorSpaceNameFor(imaging::ColorModel model);
 

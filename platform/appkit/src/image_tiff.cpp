@@ -1,13 +1,17 @@
 // TIFF data of images and bitmap representations: -[NSImage TIFFRepresentation] with every
 // representation that holds pixels as one page (the lockFocus cache rendered as a premultiplied
 // RGBA page), and -TIFFRepresentationUsingCompression:factor: with AppKit's compression codes.
+#include <climits>
+#include <new>
 #include <vector>
 
 #include "AppKit/RepresentationPixels.hpp"
 #include "CoreFoundation/ClassDefinition.hpp"
+#include "Foundation/DataOverBytes.hpp"
 #include "bitmap_rep_internal.hpp"
 #include "drawing_internal.hpp"
 #include "encoding_internal.hpp"
+#include "image_drawing_internal.hpp"
 #include "image_internal.hpp"
 #include "imaging/codecs.hpp"
 #include "objc/send.hpp"
@@ -32,15 +36,27 @@ int TiffCode(unsigned compression) {
   }
 }
 
-// TIFF data of the pages; nil for no pages or when the encoder fails.
-id TiffData(const std::vector<imaging::Bitmap> &pages, unsigned compression, float factor) {
-  if (pages.empty()) return nullptr;
+imaging::EncodeOptions OptionsFor(unsigned compression, float factor) {
   imaging::EncodeOptions options;
   options.tiff_compression = TiffCode(compression);
   options.quality = factor;
+  return options;
+}
+
+// TIFF data of the pages; nil for no pages or when the encoder fails.
+id TiffData(const std::vector<imaging::Bitmap> &pages, unsigned compression, float factor) {
+  if (pages.empty()) return nullptr;
   std::vector<std::uint8_t> bytes;
-  if (!imaging::encode_tiff(pages, options, bytes)) return nullptr;
-  return appkit::DataWithBytes(bytes);
+  if (!imaging::encode_tiff(pages, OptionsFor(compression, factor), bytes)) return nullptr;
+  return appkit::DataTakingBytes(std::move(bytes));
+}
+
+id TiffDataOfRows(const std::vector<imaging::TiffRowPage> &pages, unsigned compression,
+                  float factor) {
+  if (pages.empty()) return nullptr;
+  std::vector<std::uint8_t> bytes;
+  if (!imaging::encode_tiff_rows(pages, OptionsFor(compression, factor), bytes)) return nullptr;
+  return appkit::DataTakingBytes(std::move(bytes));
 }
 
 std::vector<imaging::Bitmap> PagesOf(id image) {
@@ -56,7 +72,28 @@ std::vector<imaging::Bitmap> PagesOf(id image) {
   return pages;
 }
 
+// The pages of an image whose only representations with pixels are lockFocus caches, written
+// row by row from their surfaces (the rows their premultiplied bitmaps would give, without a
+// copy of each whole surface first); false when any other representation holds pixels.
+bool CachePagesOf(id image, std::vector<imaging::TiffRowPage> &pages) {
+  id list = appkit::IvarsOf(image).representations;
+  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
+    id rep = objc::send<id>(list, objc::sel<"objectAtIndex:">(), k);
+    imaging::TiffRowPage page;
+    if (appkit::CachedTiffPage(rep, page)) {
+      pages.push_back(std::move(page));
+    } else if (appkit::RepresentationHasPixels(rep)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 id ImageTiffWithCompression(id self, SEL, unsigned compression, float factor) {
+  std::vector<imaging::TiffRowPage> caches;
+  if (CachePagesOf(self, caches) && !caches.empty()) {
+    return TiffDataOfRows(caches, compression, factor);
+  }
   return TiffData(PagesOf(self), compression, factor);
 }
 
@@ -76,9 +113,13 @@ id RepTiff(id self, SEL) { return RepTiffWithCompression(self, nullptr, imaging:
 
 namespace appkit {
 
-id DataWithBytes(const std::vector<std::uint8_t> &bytes) {
-  return objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(),
-                        static_cast<const void *>(bytes.data()), unsigned(bytes.size()));
+id DataTakingBytes(std::vector<std::uint8_t> &&bytes) {
+  if (bytes.size() > UINT_MAX) return nullptr;
+  auto *kept = new (std::nothrow) std::vector<std::uint8_t>(std::move(bytes));
+  if (kept == nullptr) return nullptr;
+  return ns::DataOverBytes(
+      kept->data(), unsigned(kept->size()),
+      [](void *owner) { delete static_cast<std::vector<std::uint8_t> *>(owner); }, kept);
 }
 
 void RegisterImageTiff() {

@@ -1,10 +1,13 @@
-// NSData: an owned copy of the bytes. Empty data holds no buffer, so -bytes answers nil.
+// NSData: an owned copy of the bytes, or bytes taken over without a copy (freed, released by
+// the owner's function, or left alone when the data ends). Empty data holds no buffer, so
+// -bytes answers nil.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "CoreFoundation/ClassDefinition.hpp"
 #include "CoreFoundation/TextBuilder.hpp"
+#include "Foundation/DataOverBytes.hpp"
 #include "fault/fault.h"
 #include "foundation_internal.hpp"
 #include "objc/exception.hpp"
@@ -15,7 +18,11 @@ namespace {
 struct DataIvars {
   void *bytes;  // nil when length is 0
   unsigned length;
+  ns::BytesRelease release;  // run on bytes' owner when the data ends; nil: nothing to do
+  void *owner;
 };
+
+void FreeBytes(void *bytes) { std::free(bytes); }
 
 cf::IvarSlot<DataIvars> data_slot;
 Class data_class = nullptr;
@@ -26,8 +33,17 @@ bool FillData(id data, const void *bytes, unsigned length) {
   void *copy = qvx_fault_hit("ns.alloc") ? nullptr : std::malloc(length);
   if (copy == nullptr) return false;
   std::memcpy(copy, bytes, length);
-  data_slot.Of(data) = {copy, length};
+  data_slot.Of(data) = {copy, length, FreeBytes, copy};
   return true;
+}
+
+// Hands the bytes to the zeroed data object, or to their owner at once when there are none.
+void TakeBytes(id data, void *bytes, unsigned length, ns::BytesRelease release, void *owner) {
+  if (length == 0) {
+    if (release != nullptr) release(owner);
+    return;
+  }
+  data_slot.Of(data) = {bytes, length, release, owner};
 }
 
 void CheckBytes(const void *bytes, unsigned length, const char *method) {
@@ -60,8 +76,41 @@ id DataWithBytes(id self, SEL, const void *bytes, unsigned length) {
 
 id EmptyData(id self, SEL) { return DataWithBytes(self, nullptr, nullptr, 0); }
 
+// The no-copy initialisers take the caller's malloc'd bytes: freed with the data when asked,
+// and freed at once when the object cannot be made (the caller gave them away either way).
+id InitWithBytesNoCopy(id self, SEL, void *bytes, unsigned length, BOOL free_when_done) {
+  if (bytes == nullptr && length > 0) objc_release(self);
+  CheckBytes(bytes, length, "-[NSData initWithBytesNoCopy:length:freeWhenDone:]");
+  if (data_slot.Of(self).bytes != nullptr) {  // already holds its bytes: data is immutable
+    if (free_when_done) std::free(bytes);
+    return self;
+  }
+  TakeBytes(self, bytes, length, free_when_done ? FreeBytes : nullptr, bytes);
+  return self;
+}
+
+id InitWithBytesNoCopyFreeing(id self, SEL, void *bytes, unsigned length) {
+  return InitWithBytesNoCopy(self, nullptr, bytes, length, YES);
+}
+
+id DataWithBytesNoCopy(id self, SEL, void *bytes, unsigned length, BOOL free_when_done) {
+  CheckBytes(bytes, length, "+[NSData dataWithBytesNoCopy:length:freeWhenDone:]");
+  id made = ns::NewInstance(cf::AsClass(self));
+  if (made == nullptr) {
+    if (free_when_done) std::free(bytes);
+    return nullptr;
+  }
+  TakeBytes(made, bytes, length, free_when_done ? FreeBytes : nullptr, bytes);
+  return objc_autorelease(made);
+}
+
+id DataWithBytesNoCopyFreeing(id self, SEL, void *bytes, unsigned length) {
+  return DataWithBytesNoCopy(self, nullptr, bytes, length, YES);
+}
+
 void DataDealloc(id self, SEL) {
-  std::free(data_slot.Of(self).bytes);
+  const DataIvars &d = data_slot.Of(self);
+  if (d.release != nullptr) d.release(d.owner);
   objc::send_super<void>(self, data_class, objc::sel<"dealloc">());
 }
 
@@ -117,6 +166,10 @@ void RegisterDataClass() {
                        data_slot.Reserve(root),
                        {
                            {"initWithBytes:length:", cf::Imp(InitWithBytes), "@16@0:4r^v8I12"},
+                           {"initWithBytesNoCopy:length:", cf::Imp(InitWithBytesNoCopyFreeing),
+                            "@16@0:4^v8I12"},
+                           {"initWithBytesNoCopy:length:freeWhenDone:",
+                            cf::Imp(InitWithBytesNoCopy), "@20@0:4^v8I12c16"},
                            {"dealloc", cf::Imp(DataDealloc), "v8@0:4"},
                            {"bytes", cf::Imp(DataBytes), "r^v8@0:4"},
                            {"length", cf::Imp(DataLength), "I8@0:4"},
@@ -128,7 +181,25 @@ void RegisterDataClass() {
                        {
                            {"data", cf::Imp(EmptyData), "@8@0:4"},
                            {"dataWithBytes:length:", cf::Imp(DataWithBytes), "@16@0:4r^v8I12"},
+                           {"dataWithBytesNoCopy:length:", cf::Imp(DataWithBytesNoCopyFreeing),
+                            "@16@0:4^v8I12"},
+                           {"dataWithBytesNoCopy:length:freeWhenDone:",
+                            cf::Imp(DataWithBytesNoCopy), "@20@0:4^v8I12c16"},
                        }});
+}
+
+id DataOverBytes(const void *bytes, unsigned length, BytesRelease release, void *owner) {
+  if (bytes == nullptr && length > 0) {
+    if (release != nullptr) release(owner);
+    return nullptr;
+  }
+  id made = NewInstance(data_class);
+  if (made == nullptr) {
+    if (release != nullptr) release(owner);
+    return nullptr;
+  }
+  TakeBytes(made, const_cast<void *>(bytes), length, release, owner);
+  return objc_autorelease(made);
 }
 
 }  // namespace ns

@@ -51,6 +51,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "imaging/bitmap.hpp"
@@ -120,5 +121,22 @@ bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options,
 // Encodes every bitmap as one page of a TIFF file.
 bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
                  std::vector<std::uint8_t> &out, Error *error = nullptr);
+
+// Writes row y of a page into `row`, in the layout of the page's shape (bytes_per_row bytes).
+using RowFill = std::function<void(std::int32_t y, std::uint8_t *row)>;
+
+// A TIFF page whose rows are made while the file is written, for pixels held in another form
+// (a drawing surface) that would otherwise be copied whole into a bitmap first. `shape` gives
+// the layout and resolution (its pixels are not read; bytes_per_row unpadded) and `fill` each
+// row; only 8- and 16-bit layouts, which are written as they are.
+struct TiffRowPage {
+  Bitmap shape;
+  RowFill fill;
+};
+
+// encode_tiff over pages given row by row; fails for a page without a fill or of another
+// layout.
+bool encode_tiff_rows(const std::vector<TiffRowPage> &pages, const EncodeOptions &options,
+                      std::vector<std::uint8_t> &out, Error *error = nullptr);
 
 }  // namespace imaging

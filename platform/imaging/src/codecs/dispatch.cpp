@@ -22,7 +22,7 @@ using EncodeFn = bool (*)(const Bitmap &, const EncodeOptions &, std::vector<std
 
 bool encode_one_tiff(const Bitmap &bitmap, const EncodeOptions &options,
                      std::vector<std::uint8_t> &out, Error *error) {
-  return codec::encode_tiff_pages({bitmap}, options, out, error);
+  return codec::encode_tiff_pages({{&bitmap, nullptr}}, options, out, error);
 }
 
 struct Codec {
@@ -62,13 +62,24 @@ void summarise(Decoded &d) {
   d.dpi_y = first.dpi_y;
 }
 
-// A bitmap an encoder can read: allocated, within the limits, its sample counts consistent.
-bool encodable(const Bitmap &b) {
-  if (b.pixels == nullptr || !dimensions_allowed(b.width, b.height)) return false;
+// A layout an encoder can write: within the limits, its sample counts consistent.
+bool layout_encodable(const Bitmap &b) {
+  if (!dimensions_allowed(b.width, b.height)) return false;
   if (b.bits_per_sample != 1 && b.bits_per_sample != 8 && b.bits_per_sample != 16) return false;
   const int colours = b.model == ColorModel::Gray ? 1 : b.model == ColorModel::RGB ? 3 : 4;
   if (b.samples_per_pixel != colours + (b.has_alpha ? 1 : 0)) return false;
   return std::int64_t(b.bytes_per_row) * 8 >= std::int64_t(b.width) * b.bits_per_pixel();
+}
+
+// A bitmap an encoder can read: allocated, and of a layout it can write.
+bool encodable(const Bitmap &b) { return b.pixels != nullptr && layout_encodable(b); }
+
+// A page given row by row: a fill, and an 8 or 16-bit layout whose rows are exactly as long as
+// the fill writes them.
+bool rows_encodable(const TiffRowPage &page) {
+  const Bitmap &b = page.shape;
+  return page.fill && layout_encodable(b) && (b.bits_per_sample == 8 || b.bits_per_sample == 16) &&
+         std::int64_t(b.bytes_per_row) * 8 == std::int64_t(b.width) * b.bits_per_pixel();
 }
 
 // Runs a codec; running out of memory in our own containers fails like any other shortage.
@@ -145,8 +156,30 @@ bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
     return codec::fail(error, "TIFF", "no pages to write");
   }
   if (!encode_checked("TIFF", "imaging.encode.tiff", pages, out, error)) return false;
-  if (guarded("TIFF", error,
-              [&] { return codec::encode_tiff_pages(pages, options, out, error); })) {
+  if (guarded("TIFF", error, [&] {
+        std::vector<codec::PageToWrite> writes;
+        for (const Bitmap &page : pages) writes.push_back({&page, nullptr});
+        return codec::encode_tiff_pages(writes, options, out, error);
+      })) {
+    return true;
+  }
+  out.clear();
+  return false;
+}
+
+bool encode_tiff_rows(const std::vector<TiffRowPage> &pages, const EncodeOptions &options,
+                      std::vector<std::uint8_t> &out, Error *error) {
+  out.clear();
+  if (pages.empty()) return codec::fail(error, "TIFF", "no pages to write");
+  for (const TiffRowPage &page : pages) {
+    if (!rows_encodable(page)) return codec::fail(error, "TIFF", "page has no valid rows");
+  }
+  if (qvx_fault_hit("imaging.encode.tiff") != 0) return codec::fail(error, "TIFF", "injected failure");
+  if (guarded("TIFF", error, [&] {
+        std::vector<codec::PageToWrite> writes;
+        for (const TiffRowPage &page : pages) writes.push_back({&page.shape, &page.fill});
+        return codec::encode_tiff_pages(writes, options, out, error);
+      })) {
     return true;
   }
   out.clear();

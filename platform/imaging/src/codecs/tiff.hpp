@@ -14,7 +14,13 @@ namespace imaging::codec {
 bool decode_tiff(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
                  Decoded &out, Error *error);
 
-bool encode_tiff_pages(const std::vector<Bitmap> &pages, const EncodeOptions &options,
+// One page to write: a bitmap's own rows, or rows made by `fill` in the bitmap's layout.
+struct PageToWrite {
+  const Bitmap *bitmap;
+  const RowFill *fill;  // nil: the bitmap's pixels
+};
+
+bool encode_tiff_pages(const std::vector<PageToWrite> &pages, const EncodeOptions &options,
                        std::vector<std::uint8_t> &out, Error *error);
 
 }  // namespace imaging::codec

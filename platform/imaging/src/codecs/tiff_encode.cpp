@@ -113,10 +113,12 @@ void set_tags(TIFF *tiff, const Bitmap &b, const PageLayout &p, const EncodeOpti
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
 }
 
-bool write_rows(TIFF *tiff, const Bitmap &b, const PageLayout &p) {
+bool write_rows(TIFF *tiff, const Bitmap &b, const PageLayout &p, const RowFill *fill) {
   std::vector<std::uint8_t> row(p.rows.row_bytes(b.width));
   for (std::int32_t y = 0; y < b.height; ++y) {
-    if (p.converted) {
+    if (fill != nullptr) {
+      (*fill)(y, row.data());
+    } else if (p.converted) {
       convert_row(b, y, p.rows, row.data());
     } else {
       std::copy(b.row(y), b.row(y) + row.size(), row.begin());
@@ -129,17 +131,20 @@ bool write_rows(TIFF *tiff, const Bitmap &b, const PageLayout &p) {
   return true;
 }
 
-bool write_page(TIFF *tiff, const Bitmap &b, const EncodeOptions &options, int page, int pages) {
+bool write_page(TIFF *tiff, const PageToWrite &page, const EncodeOptions &options, int index,
+                int pages) {
+  const Bitmap &b = *page.bitmap;
   const PageLayout layout = layout_for(b);
-  set_tags(tiff, b, layout, options, page, pages);
-  return write_rows(tiff, b, layout) && TIFFWriteDirectory(tiff) != 0;
+  if (page.fill != nullptr && (layout.converted || layout.bilevel)) return false;
+  set_tags(tiff, b, layout, options, index, pages);
+  return write_rows(tiff, b, layout, page.fill) && TIFFWriteDirectory(tiff) != 0;
 }
 
 // Room for the pages uncompressed and their directories, taken once: the file then never
 // moves while it grows (memory that compression leaves unused is never touched).
-void reserve_for(const std::vector<Bitmap> &pages, std::vector<std::uint8_t> &file) {
+void reserve_for(const std::vector<PageToWrite> &pages, std::vector<std::uint8_t> &file) {
   std::uint64_t bytes = 0;
-  for (const Bitmap &page : pages) bytes += std::uint64_t(page.byte_size()) + 4096;
+  for (const PageToWrite &page : pages) bytes += std::uint64_t(page.bitmap->byte_size()) + 4096;
   if (bytes > std::uint64_t(SIZE_MAX / 4)) return;
   try {
     file.reserve(std::size_t(bytes));
@@ -150,7 +155,7 @@ void reserve_for(const std::vector<Bitmap> &pages, std::vector<std::uint8_t> &fi
 
 }  // namespace
 
-bool encode_tiff_pages(const std::vector<Bitmap> &pages, const EncodeOptions &options,
+bool encode_tiff_pages(const std::vector<PageToWrite> &pages, const EncodeOptions &options,
                        std::vector<std::uint8_t> &out, Error *error) {
   TiffMemory memory;
   std::vector<std::uint8_t> file;

@@ -36,12 +36,29 @@ bool grow_to(std::vector<std::uint8_t> &out, std::uint64_t end) noexcept {
   }
 }
 
+// Appends at the end of the vector, copying once (growing first would zero what the copy then
+// overwrites); false when memory runs out.
+bool append_at_end(std::vector<std::uint8_t> &out, const void *from, std::size_t length) noexcept {
+  try {
+    const auto *bytes = static_cast<const std::uint8_t *>(from);
+    out.insert(out.end(), bytes, bytes + length);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 tmsize_t write_proc(thandle_t handle, void *from, tmsize_t length) {
   TiffMemory &m = memory_of(handle);
   if (m.out == nullptr || length < 0) return -1;
   const std::uint64_t end = m.position + std::uint64_t(length);
-  if (end > std::uint64_t(SIZE_MAX / 2) || !grow_to(*m.out, end)) return -1;
-  std::memcpy(m.out->data() + m.position, from, std::size_t(length));
+  if (end > std::uint64_t(SIZE_MAX / 2)) return -1;
+  if (m.position == m.out->size()) {
+    if (!append_at_end(*m.out, from, std::size_t(length))) return -1;
+  } else {
+    if (!grow_to(*m.out, end)) return -1;
+    std::memcpy(m.out->data() + m.position, from, std::size_t(length));
+  }
   m.position = end;
   return length;
 }
