@@ -3,6 +3,7 @@
 // (layouts, quality, transparency, TIFF compressions) as seen in the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -220,6 +221,46 @@ TEST(CodecEncode, JpegDropsAlphaAndKeepsGrey) {
   EXPECT_EQ(grey.pages[0].bits_per_sample, 8);
 }
 
+// The same samples at 16 bits: a bitmap the writer converts row by row.
+Bitmap widened(const Bitmap &b) {
+  Bitmap w;
+  EXPECT_TRUE(
+      imaging::allocate(w, b.width, b.height, 16, b.samples_per_pixel, b.has_alpha, b.model));
+  w.premultiplied = b.premultiplied;
+  for (std::int32_t y = 0; y < b.height; ++y) {
+    for (std::int32_t i = 0; i < b.width * b.samples_per_pixel; ++i) {
+      const std::uint16_t s16 = std::uint16_t(b.row(y)[i] * 257);
+      std::memcpy(w.row(y) + i * 2, &s16, 2);
+    }
+  }
+  return w;
+}
+
+// Premultiplied RGBA whose even rows are opaque and odd rows keep the pattern's alpha.
+Bitmap premultiplied_rows(std::int32_t w, std::int32_t h) {
+  Bitmap b = pattern(w, h, 8, ColorModel::RGB, true);
+  b.premultiplied = true;
+  for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t x = 0; x < w; ++x) {
+      std::uint8_t *p = b.row(y) + x * 4;
+      if (y % 2 == 0) p[3] = 255;
+      for (int s = 0; s < 3; ++s) p[s] = std::min(p[s], p[3]);
+    }
+  }
+  return b;
+}
+
+// 8-bit RGB and RGBA rows go to the library as they are (RGBA as RGBX), other layouts are
+// converted first; either way the file is the one the converted rows give.
+TEST(CodecEncode, JpegFromEightBitRowsMatchesConvertedRows) {
+  const Bitmap cases[] = {pattern(37, 19, 8, ColorModel::RGB, false),
+                          pattern(37, 19, 8, ColorModel::RGB, true), premultiplied_rows(37, 19)};
+  for (const Bitmap &b : cases) {
+    EXPECT_EQ(encode(Format::JPEG, b), encode(Format::JPEG, widened(b)))
+        << "samples " << b.samples_per_pixel << " premultiplied " << b.premultiplied;
+  }
+}
+
 TEST(CodecEncode, JpegQualityFactorIsClamped) {
   const Bitmap b = pattern(32, 32, 8, ColorModel::RGB, false);
   auto at = [&](float factor) {
@@ -362,8 +403,8 @@ TEST(CodecEncode, TiffRowPagesWriteWhatTheirBitmapsWrite) {
     options.tiff_compression = compression;
     std::vector<std::uint8_t> from_bitmaps, from_rows;
     ASSERT_TRUE(imaging::encode_tiff(pages, options, from_bitmaps));
-    ASSERT_TRUE(imaging::encode_tiff_rows({rows_of(pages[0]), rows_of(pages[1])}, options,
-                                          from_rows));
+    ASSERT_TRUE(
+        imaging::encode_tiff_rows({rows_of(pages[0]), rows_of(pages[1])}, options, from_rows));
     EXPECT_EQ(from_rows, from_bitmaps);
   }
 

@@ -64,7 +64,7 @@ void DrawImage(id image, DrawRequest request) {
   params.interpolation = int(appkit::CurrentState()->interpolation);
   bool image_flipped = objc::send<BOOL>(image, objc::sel<"isFlipped">()) != NO;
   params.flip_source = request.follow_flips && image_flipped != target->flipped;
-  imaging::draw(source.pixels, target->surface, params);
+  appkit::DrawSource(source, target->surface, params);
 }
 
 void DrawInRect(id self, SEL, NSRect destination, NSRect source, int operation, float fraction) {

@@ -52,8 +52,11 @@ bool CachedTiffPage(id representation, imaging::TiffRowPage &out);
 
 // --- What drawing an image reads.
 
+// A cache's surface, or a bitmap representation's pixels (drawn from in place where the pixel
+// engine can, else converted for the draw).
 struct ImageSource {
-  imaging::Surface pixels;
+  imaging::Surface pixels;  // empty when the source is `bitmap`
+  imaging::Bitmap bitmap;
   double content_width = 0;  // the image's full size in the source's pixels
   double content_height = 0;
 };
@@ -63,6 +66,10 @@ struct ImageSource {
 // at least that large, else the largest; a waiting JPEG's at the smallest DCT scale that is still
 // that large. False when no representation gives pixels.
 bool ImageSourceFor(id image, double pixel_width, double pixel_height, ImageSource &out);
+
+// Draws the source into `into` as `params` say.
+void DrawSource(const ImageSource &source, const imaging::Surface &into,
+                const imaging::DrawParams &params);
 
 // Draws the whole image (of `size` points) into `into` with the copy operation, upright, as
 // what a new lockFocus cache starts with. Nothing when the image has no pixels to give.

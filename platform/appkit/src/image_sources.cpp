@@ -49,9 +49,10 @@ bool CacheSource(id rep, appkit::ImageSource &out) {
 bool BitmapSource(id rep, double pixel_width, double pixel_height, appkit::ImageSource &out) {
   appkit::DrawingPixels drawing;
   if (!appkit::PixelsForDrawing(rep, pixel_width, pixel_height, drawing) ||
-      !imaging::surface_from_bitmap(drawing.bitmap, imaging::PixelOrder::Native, out.pixels)) {
+      !imaging::bitmap_readable(drawing.bitmap)) {
     return false;
   }
+  out.bitmap = std::move(drawing.bitmap);
   out.content_width = drawing.content_width;
   out.content_height = drawing.content_height;
   return true;
@@ -77,7 +78,16 @@ void RenderImageInto(id image, NSSize size, const imaging::Surface &into) {
   params.destination = {0, 0, size.width, size.height};
   params.source = {0, 0, source.content_width, source.content_height};
   params.operation = imaging::composite::Copy;
-  imaging::draw(source.pixels, into, params);
+  DrawSource(source, into, params);
+}
+
+void DrawSource(const ImageSource &source, const imaging::Surface &into,
+                const imaging::DrawParams &params) {
+  if (source.pixels.empty()) {
+    imaging::draw_bitmap(source.bitmap, into, params);
+  } else {
+    imaging::draw(source.pixels, into, params);
+  }
 }
 
 }  // namespace appkit

@@ -47,11 +47,18 @@ void finish_destination(j_compress_ptr cinfo) {
   }
 }
 
+// How the bitmap's rows reach the library. 8-bit RGB rows go in as they are; 8-bit RGBA rows
+// too, as libjpeg-turbo's RGBX (the fourth byte ignored), wherever their colour is straight: a
+// premultiplied row that is not wholly opaque is undone into `row` first. Everything else is
+// converted into `row` in `layout`.
+enum class Feed { Convert, RGB, RGBX };
+
 struct JpegWriter {
   jpeg_compress_struct cinfo;
   JpegErrors errors;
   VectorDestination destination;
   bool created = false;
+  Feed feed = Feed::Convert;
   RowLayout layout;
   std::vector<std::uint8_t> row;
 
@@ -66,13 +73,37 @@ unsigned density(double dpi) {
   return unsigned(std::clamp(std::lround(dpi), 1L, 65535L));
 }
 
+Feed feed_for(const Bitmap &b) {
+  if (b.bits_per_sample != 8 || b.model != ColorModel::RGB) return Feed::Convert;
+  if (!b.has_alpha && b.samples_per_pixel == 3) return Feed::RGB;
+  if (b.has_alpha && b.samples_per_pixel == 4) return Feed::RGBX;
+  return Feed::Convert;
+}
+
+bool row_opaque(const std::uint8_t *rgba, std::int32_t width) {
+  for (std::int32_t x = 0; x < width; ++x) {
+    if (rgba[std::size_t(x) * 4 + 3] != 255) return false;
+  }
+  return true;
+}
+
+// Row y as the library takes it, converted into w.row where it cannot go as it is.
+JSAMPROW row_for(JpegWriter &w, const Bitmap &b, std::int32_t y) {
+  std::uint8_t *row = b.row(y);
+  if (w.feed == Feed::RGB) return row;
+  if (w.feed == Feed::RGBX && (!b.premultiplied || row_opaque(row, b.width))) return row;
+  convert_row(b, y, w.layout, w.row.data());
+  return w.row.data();
+}
+
 void set_parameters(JpegWriter &w, const Bitmap &b, float factor) {
   jpeg_compress_struct &c = w.cinfo;
   c.image_width = JDIMENSION(b.width);
   c.image_height = JDIMENSION(b.height);
   const bool grey = w.layout.model == ColorModel::Gray;
-  c.input_components = grey ? 1 : 3;
-  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  const bool rgbx = w.feed == Feed::RGBX;
+  c.input_components = grey ? 1 : rgbx ? 4 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : rgbx ? JCS_EXT_RGBX : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, jpeg_quality(factor), TRUE);
   c.optimize_coding = TRUE;
@@ -92,8 +123,7 @@ bool run(JpegWriter &w, const Bitmap &b, float factor, Error *error) {
   set_parameters(w, b, factor);
   jpeg_start_compress(&w.cinfo, TRUE);
   for (std::int32_t y = 0; y < b.height; ++y) {
-    convert_row(b, y, w.layout, w.row.data());
-    JSAMPROW row = w.row.data();
+    JSAMPROW row = row_for(w, b, y);
     jpeg_write_scanlines(&w.cinfo, &row, 1);
   }
   jpeg_finish_compress(&w.cinfo);
@@ -117,9 +147,12 @@ bool encode_jpeg(const Bitmap &bitmap, const EncodeOptions &options, std::vector
   writer.destination.manager.init_destination = start_destination;
   writer.destination.manager.empty_output_buffer = flush_buffer;
   writer.destination.manager.term_destination = finish_destination;
-  // Grey stays grey; everything else becomes RGB, and alpha is dropped.
+  // Grey stays grey; everything else becomes RGB, and alpha is dropped (kept as the ignored
+  // fourth byte of RGBX rows).
+  writer.feed = feed_for(bitmap);
   writer.layout =
-      RowLayout{8, bitmap.model == ColorModel::Gray ? ColorModel::Gray : ColorModel::RGB, false};
+      RowLayout{8, bitmap.model == ColorModel::Gray ? ColorModel::Gray : ColorModel::RGB,
+                writer.feed == Feed::RGBX};
   writer.row.resize(writer.layout.row_bytes(bitmap.width));
   return run(writer, bitmap, options.quality, error);
 }

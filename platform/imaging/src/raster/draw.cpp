@@ -2,10 +2,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "bitmap_layer.hpp"
 #include "blend_rows.hpp"
 #include "compositor.hpp"
 #include "filtered_layer.hpp"
 #include "geometry.hpp"
+#include "imaging/raster_convert.hpp"
 #include "imaging/raster_draw.hpp"
 #include "pixel_math.hpp"
 #include "pixman_layer.hpp"
@@ -80,6 +82,38 @@ bool draw_placed(const Surface &from, const Surface &destination, const Placemen
   return composite_layer(destination, placed.columns, placed.rows, params.operation, layer);
 }
 
+bool params_usable(const DrawParams &params) {
+  if (!operation_known(params.operation) || std::isnan(params.fraction)) return false;
+  if (params.interpolation < interpolation::Default ||
+      params.interpolation > interpolation::Medium) {
+    return false;
+  }
+  return raster::rect_usable(params.destination) && raster::rect_usable(params.source);
+}
+
+// The draw of a bitmap from its own rows, band by band, when it moves whole pixels at full
+// opacity (no filter or fraction then sees the pixels, so the layer needs only their values).
+// False when this road does not apply; `done` is then left alone.
+bool draw_in_place(const Bitmap &source, const Surface &destination, const DrawParams &params,
+                   bool &done) {
+  if (kernel_for(params.interpolation) == raster::Kernel::Lanczos3 ||
+      fraction8(params.fraction) != 255 || !params_usable(params) || !surface_valid(destination) ||
+      !bitmap_readable(source)) {
+    return false;
+  }
+  Placement placed;
+  if (!raster::place_draw(params.destination, params.source, params.flip_source, source.width,
+                          source.height, destination.width, destination.height, placed)) {
+    done = true;  // nothing of the source lands on the destination
+    return true;
+  }
+  std::int32_t shift_x, shift_y;
+  if (!raster::PixmanLayer::copies_pixels(placed.x, placed.y, shift_x, shift_y)) return false;
+  raster::BitmapLayer layer(source, placed.x, placed.y, shift_x, shift_y);
+  done = composite_layer(destination, placed.columns, placed.rows, params.operation, layer);
+  return true;
+}
+
 std::uint8_t byte_of(double v) {
   return std::uint8_t(raster::clamp_to_int(std::lround(v * 255.0), 0, 255));
 }
@@ -87,13 +121,7 @@ std::uint8_t byte_of(double v) {
 }  // namespace
 
 bool draw(const Surface &source, const Surface &destination, const DrawParams &params) {
-  if (!operation_known(params.operation) || std::isnan(params.fraction)) return false;
-  if (params.interpolation < interpolation::Default ||
-      params.interpolation > interpolation::Medium) {
-    return false;
-  }
-  if (!surface_valid(source) || !surface_valid(destination)) return false;
-  if (!raster::rect_usable(params.destination) || !raster::rect_usable(params.source)) {
+  if (!params_usable(params) || !surface_valid(source) || !surface_valid(destination)) {
     return false;
   }
   Placement placed;
@@ -104,6 +132,14 @@ bool draw(const Surface &source, const Surface &destination, const DrawParams &p
   Surface from = source;
   if (memory_overlaps(source, destination) && !copy_source(source, placed, from)) return false;
   return draw_placed(from, destination, placed, params);
+}
+
+bool draw_bitmap(const Bitmap &source, const Surface &destination, const DrawParams &params) {
+  bool done = false;
+  if (draw_in_place(source, destination, params, done)) return done;
+  Surface pixels;
+  return surface_from_bitmap(source, PixelOrder::Native, pixels) &&
+         draw(pixels, destination, params);
 }
 
 std::uint32_t premultiplied_pixel(const Color &color, PixelOrder order) {

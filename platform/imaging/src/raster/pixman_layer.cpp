@@ -45,6 +45,11 @@ bool PixmanLayer::fits(const AxisMap &x, const AxisMap &y, std::int32_t region_w
   return axis_fits(x, region_w) && axis_fits(y, region_h);
 }
 
+bool PixmanLayer::copies_pixels(const AxisMap &x, const AxisMap &y, std::int32_t &shift_x,
+                                std::int32_t &shift_y) {
+  return whole_shift(x, shift_x) && whole_shift(y, shift_y);
+}
+
 bool PixmanLayer::set_mapping() {
   pixman_image_set_repeat(image_.get(), PIXMAN_REPEAT_PAD);
   if (whole_shift(x_, shift_x_) && whole_shift(y_, shift_y_)) return true;

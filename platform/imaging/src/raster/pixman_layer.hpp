@@ -19,6 +19,12 @@ class PixmanLayer : public Layer {
   static bool fits(const AxisMap &x, const AxisMap &y, std::int32_t region_w,
                    std::int32_t region_h);
 
+  // True when the draw moves whole pixels without scaling or reversing them (no filter looks
+  // at them); shift_x and shift_y are then the source pixel of region pixel (0, 0), counted from
+  // the maps' pixel_begin.
+  static bool copies_pixels(const AxisMap &x, const AxisMap &y, std::int32_t &shift_x,
+                            std::int32_t &shift_y);
+
   bool prepare(PixelOrder order) override;
   void render(const Box &box, const Target &target) override;
   bool can_composite() const override { return true; }
