@@ -159,6 +159,24 @@ TEST(RasterConvert, OpaqueRoundTripIsExact) {
   }
 }
 
+// Premultiplied rows keep every byte as stored, whatever the order, through the vector loop
+// and its tail (a row of 7 pixels).
+TEST(RasterConvert, PremultipliedRowsKeepTheStoredBytes) {
+  for (PixelOrder order : raster_test::kOrders) {
+    Image image(7, 2, order, 1);
+    for (std::int32_t x = 0; x < 7; ++x) {
+      image.set(x, 1, {x * 36 + 3, x * 30, x * 20 + 1, x * 5 + 2});
+    }
+    std::uint8_t row[7 * 4];
+    imaging::premultiplied_rgba_row(image.surface(), 1, row);
+    for (std::int32_t x = 0; x < 7; ++x) {
+      const Px p = image.get(x, 1);
+      EXPECT_EQ((Px{row[x * 4 + 3], row[x * 4], row[x * 4 + 1], row[x * 4 + 2]}), p)
+          << "pixel " << x << ", order " << int(order);
+    }
+  }
+}
+
 TEST(RasterConvert, UnreadableBitmapsAreRefused) {
   std::vector<Bitmap> bad;
   Bitmap base = bitmap_of(2, 8, 4, true, ColorModel::RGB, {});

@@ -18,22 +18,9 @@ bool DrawablePixels(NSSize size, std::int32_t &width, std::int32_t &height) {
   return true;
 }
 
-void WritePremultipliedRow(const imaging::Surface &surface, std::int32_t y, std::uint8_t *out) {
-  const std::uint8_t *in = surface.row(y);
-  if (surface.order == imaging::PixelOrder::ARGB) {  // memory A, R, G, B
-    for (std::int32_t x = 0; x < surface.width; ++x, in += 4, out += 4) {
-      out[0] = in[1], out[1] = in[2], out[2] = in[3], out[3] = in[0];
-    }
-  } else {  // native memory B, G, R, A
-    for (std::int32_t x = 0; x < surface.width; ++x, in += 4, out += 4) {
-      out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
-    }
-  }
-}
-
 void WritePremultiplied(const imaging::Surface &surface, const imaging::Bitmap &target) {
   for (std::int32_t y = 0; y < surface.height; ++y) {
-    WritePremultipliedRow(surface, y, target.row(y));
+    imaging::premultiplied_rgba_row(surface, y, target.row(y));
   }
 }
 

@@ -165,7 +165,7 @@ bool CachedTiffPage(id representation, imaging::TiffRowPage &out) {
   TakeResolutionFromSize(AttributesOf(representation).size, shape);
   out.shape = shape;
   out.fill = [surface](std::int32_t y, std::uint8_t *row) {
-    WritePremultipliedRow(surface, y, row);
+    imaging::premultiplied_rgba_row(surface, y, row);
   };
   return true;
 }

@@ -43,8 +43,6 @@ id CopyDrawnRepresentation(id representation);
 bool PremultipliedBitmapOf(const imaging::Surface &surface, imaging::Bitmap &out);
 // Writes the surface into `target`, a premultiplied 8-bit RGBA bitmap of the same size.
 void WritePremultiplied(const imaging::Surface &surface, const imaging::Bitmap &target);
-// Writes row y of the surface into `out` as premultiplied 8-bit RGBA (4 × width bytes).
-void WritePremultipliedRow(const imaging::Surface &surface, std::int32_t y, std::uint8_t *out);
 // The cached representation as a TIFF page written row by row from its surface, with what
 // RepresentationPixels would answer for it as the shape (no pixel memory); false for any other
 // object.

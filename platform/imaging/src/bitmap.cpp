@@ -11,8 +11,11 @@ bool dimensions_allowed(std::int64_t width, std::int64_t height) {
   return width * height <= kMaxPixels;
 }
 
-bool allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
-              int samples_per_pixel, bool has_alpha, ColorModel model, Error *error) {
+namespace {
+
+bool make_bitmap(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
+                 int samples_per_pixel, bool has_alpha, ColorModel model, bool zeroed,
+                 Error *error) {
   auto fail = [&](const char *why) {
     if (error != nullptr) error->message = why;
     return false;
@@ -27,7 +30,8 @@ bool allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per
   std::int64_t total = bytes_per_row * height;
   if (total > std::int64_t(kMaxPixels) * 10) return fail("image too large");
   if (qvx_fault_hit("imaging.alloc")) return fail("out of memory");
-  std::uint8_t *memory = new (std::nothrow) std::uint8_t[std::size_t(total)]();
+  std::uint8_t *memory = zeroed ? new (std::nothrow) std::uint8_t[std::size_t(total)]()
+                                : new (std::nothrow) std::uint8_t[std::size_t(total)];
   if (memory == nullptr) return fail("out of memory");
   Bitmap made;
   made.width = width;
@@ -40,6 +44,21 @@ bool allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per
   made.pixels = std::shared_ptr<std::uint8_t[]>(memory);
   out = std::move(made);
   return true;
+}
+
+}  // namespace
+
+bool allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
+              int samples_per_pixel, bool has_alpha, ColorModel model, Error *error) {
+  return make_bitmap(out, width, height, bits_per_sample, samples_per_pixel, has_alpha, model, true,
+                     error);
+}
+
+bool allocate_for_overwrite(Bitmap &out, std::int32_t width, std::int32_t height,
+                            int bits_per_sample, int samples_per_pixel, bool has_alpha,
+                            ColorModel model, Error *error) {
+  return make_bitmap(out, width, height, bits_per_sample, samples_per_pixel, has_alpha, model,
+                     false, error);
 }
 
 }  // namespace imaging

@@ -56,4 +56,10 @@ bool dimensions_allowed(std::int64_t width, std::int64_t height);
 bool allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
               int samples_per_pixel, bool has_alpha, ColorModel model, Error *error = nullptr);
 
+// As allocate, but the bytes are left as the allocator gives them: only for a caller that
+// writes every byte of every row before anyone reads the bitmap (and drops it on failure).
+bool allocate_for_overwrite(Bitmap &out, std::int32_t width, std::int32_t height,
+                            int bits_per_sample, int samples_per_pixel, bool has_alpha,
+                            ColorModel model, Error *error = nullptr);
+
 }  // namespace imaging

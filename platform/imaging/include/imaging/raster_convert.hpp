@@ -46,4 +46,8 @@ bool bitmap_from_surface(const Surface &surface, BitmapLayout layout, Bitmap &ou
 // for any other target.
 bool convert_surface(const Surface &surface, const Bitmap &target, Error *error = nullptr);
 
+// Writes row y of `surface` into `out` (4 × width bytes) as RGBA with the colour kept
+// premultiplied, exactly as stored.
+void premultiplied_rgba_row(const Surface &surface, std::int32_t y, std::uint8_t *out);
+
 }  // namespace imaging

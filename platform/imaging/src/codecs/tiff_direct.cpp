@@ -100,6 +100,12 @@ bool bilevel(const TiffPage &p) {
   return p.bits == 1 && p.colours == 1 && !p.alpha && p.photometric != PHOTOMETRIC_PALETTE;
 }
 
+// Samples a pixel of the bitmap holds: grey or RGB (a palette gives RGB), and alpha.
+int samples_of(const TiffPage &p) {
+  const bool grey = p.colours == 1 && p.photometric != PHOTOMETRIC_PALETTE;
+  return (grey ? 1 : 3) + (p.alpha ? 1 : 0);
+}
+
 // 1-bit grey stays packed; min-is-white rows are inverted so that 0 is black.
 void copy_bilevel_row(const TiffPage &p, const std::uint8_t *from, std::uint8_t *to,
                       std::size_t n) {
@@ -109,12 +115,15 @@ void copy_bilevel_row(const TiffPage &p, const std::uint8_t *from, std::uint8_t 
   }
 }
 
-bool allocate_page(const TiffPage &p, int out_bits, Bitmap &out, std::string &why) {
+// `whole_rows`: every byte of every row will be written (rows copied or packed bits), so the
+// memory need not be zeroed first.
+bool allocate_page(const TiffPage &p, int out_bits, bool whole_rows, Bitmap &out,
+                   std::string &why) {
   const bool grey = p.colours == 1 && p.photometric != PHOTOMETRIC_PALETTE;
   Error error;
-  if (!allocate(out, std::int32_t(p.width), std::int32_t(p.height), out_bits,
-                (grey ? 1 : 3) + (p.alpha ? 1 : 0), p.alpha,
-                grey ? ColorModel::Gray : ColorModel::RGB, &error)) {
+  auto make = whole_rows ? allocate_for_overwrite : allocate;
+  if (!make(out, std::int32_t(p.width), std::int32_t(p.height), out_bits, samples_of(p), p.alpha,
+            grey ? ColorModel::Gray : ColorModel::RGB, &error)) {
     return refuse(why, error.message);
   }
   out.premultiplied = p.alpha && p.first_extra == EXTRASAMPLE_ASSOCALPHA;
@@ -123,14 +132,14 @@ bool allocate_page(const TiffPage &p, int out_bits, Bitmap &out, std::string &wh
 
 // Rows stored as the bitmap holds them (contiguous unsigned grey or RGB, 8 or 16 bits, no
 // extra samples beyond alpha) are copied whole.
-bool stored_as_bitmap(const TiffPage &p, const Unpacker &u, const Bitmap &out) {
+bool stored_as_bitmap(const TiffPage &p, const Unpacker &u) {
   const bool grey = p.photometric == PHOTOMETRIC_MINISBLACK;
   const bool converted = p.photometric == PHOTOMETRIC_MINISWHITE ||
                          p.photometric == PHOTOMETRIC_PALETTE ||
                          p.photometric == PHOTOMETRIC_SEPARATED;
   return !converted && p.planar == PLANARCONFIG_CONTIG && p.sample_format != SAMPLEFORMAT_INT &&
          p.bits == u.out_bits && (p.bits == 8 || p.bits == 16) && p.colours == (grey ? 1 : 3) &&
-         p.samples == out.samples_per_pixel;
+         p.samples == samples_of(p);
 }
 
 }  // namespace
@@ -142,10 +151,12 @@ bool read_tiff_direct(TIFF *tiff, const TiffPage &page, Bitmap &out, std::string
   if (page.photometric == PHOTOMETRIC_PALETTE && !load_palette(tiff, u, why)) return false;
   const int planes = page.planar == PLANARCONFIG_SEPARATE ? page.colours + (page.alpha ? 1 : 0) : 1;
   TiffBands bands;
-  if (!bands.start(tiff, page, planes, why) || !allocate_page(page, u.out_bits, out, why))
+  const bool copy_rows = stored_as_bitmap(page, u);
+  if (!bands.start(tiff, page, planes, why) ||
+      !allocate_page(page, u.out_bits, copy_rows || u.out_bits == 1, out, why)) {
     return false;
+  }
   const std::size_t bilevel_bytes = (std::size_t(page.width) + 7) / 8;
-  const bool copy_rows = stored_as_bitmap(page, u, out);
   for (std::uint32_t y = 0; y < page.height; ++y) {
     if (!bands.load(y, why)) return false;
     std::uint8_t *target = out.row(std::int32_t(y));

@@ -74,6 +74,10 @@ bool bitmap_from_surface(const Surface &surface, BitmapLayout layout, Bitmap &ou
   return true;
 }
 
+void premultiplied_rgba_row(const Surface &surface, std::int32_t y, std::uint8_t *out) {
+  raster::surface_row_to_premultiplied_rgba(surface.row(y), surface.width, surface.order, out);
+}
+
 bool convert_surface(const Surface &surface, const Bitmap &target, Error *error) {
   if (!surface_valid(surface)) return fail(error, "invalid surface");
   if (!bitmap_readable(target, error)) return false;

@@ -112,6 +112,21 @@ void surface_row_to_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder 
   }
 }
 
+void surface_row_to_premultiplied_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder order,
+                                       std::uint8_t *rgba) {
+  std::int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 4 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rgba + 4 * i), order_to_rgba(px, order));
+  }
+  const Channels c = channels_of(order);
+  for (; i < count; ++i) {
+    const std::uint8_t *p = in + 4 * i;
+    std::uint8_t *q = rgba + 4 * i;
+    q[0] = p[c.r], q[1] = p[c.g], q[2] = p[c.b], q[3] = p[c.a];
+  }
+}
+
 void surface_row_to_rgb(const std::uint8_t *in, std::int32_t count, PixelOrder order,
                         std::uint8_t *rgb) {
   const Channels c = channels_of(order);

@@ -19,5 +19,8 @@ void surface_row_to_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder 
                          std::uint8_t *rgba);
 void surface_row_to_rgb(const std::uint8_t *in, std::int32_t count, PixelOrder order,
                         std::uint8_t *rgb);
+// Reads `count` surface pixels in `order` into RGBA bytes with their colour left premultiplied.
+void surface_row_to_premultiplied_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder order,
+                                       std::uint8_t *rgba);
 
 }  // namespace imaging::raster
