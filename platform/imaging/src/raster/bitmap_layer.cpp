@@ -9,7 +9,14 @@ namespace imaging::raster {
 
 BitmapLayer::BitmapLayer(const Bitmap &bitmap, const AxisMap &x, const AxisMap &y,
                          std::int32_t shift_x, std::int32_t shift_y)
-    : reader_(bitmap), x_(x), y_(y), shift_x_(shift_x), shift_y_(shift_y) {}
+    : bitmap_(bitmap),
+      rgb8_(bitmap.bits_per_sample == 8 && bitmap.model == ColorModel::RGB && !bitmap.has_alpha &&
+            bitmap.samples_per_pixel == 3),
+      reader_(bitmap),
+      x_(x),
+      y_(y),
+      shift_x_(shift_x),
+      shift_y_(shift_y) {}
 
 bool BitmapLayer::prepare(PixelOrder order) {
   order_ = order;
@@ -29,18 +36,22 @@ void BitmapLayer::render_row(std::int32_t region_x, std::int32_t region_y, std::
   const std::int32_t last_row = y_.pixel_end - 1;
   const std::int32_t row =
       std::clamp(y_.pixel_begin + shift_y_ + region_y, y_.pixel_begin, last_row);
-  const std::uint8_t *rgba = reader_.rgba_row(row);
+  const std::uint8_t *rgba = rgb8_ ? bitmap_.row(row) : reader_.rgba_row(row);
+  auto convert = [&](std::int32_t column, std::int32_t n, std::uint8_t *to) {
+    if (rgb8_) {
+      rgb_to_surface_row(rgba + std::size_t(column) * 3, n, order_, to);
+    } else {
+      rgba_to_surface_row(rgba + std::size_t(column) * 4, n, reader_.premultiplied(), order_, to);
+    }
+  };
   const std::int32_t first = x_.pixel_begin + shift_x_ + region_x;  // bitmap column of out[0]
   const std::int32_t left = std::clamp(x_.pixel_begin - first, 0, count);
   const std::int32_t right = std::clamp(first + count - x_.pixel_end, 0, count - left);
   const std::int32_t inside = count - left - right;
-  if (inside > 0) {
-    rgba_to_surface_row(rgba + std::size_t(first + left) * 4, inside, reader_.premultiplied(),
-                        order_, out + std::size_t(left) * 4);
-  }
+  if (inside > 0) convert(first + left, inside, out + std::size_t(left) * 4);
   auto pad = [&](std::int32_t column, std::int32_t from, std::int32_t n) {
     std::uint8_t pixel[4];
-    rgba_to_surface_row(rgba + std::size_t(column) * 4, 1, reader_.premultiplied(), order_, pixel);
+    convert(column, 1, pixel);
     for (std::int32_t i = 0; i < n; ++i) std::memcpy(out + std::size_t(from + i) * 4, pixel, 4);
   };
   if (left > 0) pad(x_.pixel_begin, 0, left);

@@ -24,6 +24,8 @@ class BitmapLayer : public Layer {
   void render_row(std::int32_t region_x, std::int32_t region_y, std::int32_t count,
                   std::uint8_t *out);
 
+  const Bitmap &bitmap_;
+  bool rgb8_;  // 8-bit RGB without alpha, converted straight from its rows
   BitmapRowReader reader_;
   AxisMap x_, y_;
   std::int32_t shift_x_, shift_y_;

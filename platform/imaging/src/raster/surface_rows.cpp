@@ -112,6 +112,18 @@ void surface_row_to_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder 
   }
 }
 
+void rgb_to_surface_row(const std::uint8_t *rgb, std::int32_t count, PixelOrder order,
+                        std::uint8_t *out) {
+  // One little-endian word a pixel: memory A, R, G, B or B, G, R, A.
+  const bool argb = order == PixelOrder::ARGB;
+  for (std::int32_t i = 0; i < count; ++i, rgb += 3, out += 4) {
+    const std::uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
+    const std::uint32_t word =
+        argb ? 0xFFu | r << 8 | g << 16 | b << 24 : b | g << 8 | r << 16 | 0xFF000000u;
+    std::memcpy(out, &word, 4);
+  }
+}
+
 void surface_row_to_premultiplied_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder order,
                                        std::uint8_t *rgba) {
   std::int32_t i = 0;

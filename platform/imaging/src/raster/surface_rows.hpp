@@ -14,6 +14,11 @@ namespace imaging::raster {
 void rgba_to_surface_row(const std::uint8_t *rgba, std::int32_t count, bool premultiplied,
                          PixelOrder order, std::uint8_t *out);
 
+// Writes `count` pixels of 8-bit `rgb` (opaque) into `out` in `order`: what rgba_to_surface_row
+// gives for the same pixels with alpha 255.
+void rgb_to_surface_row(const std::uint8_t *rgb, std::int32_t count, PixelOrder order,
+                        std::uint8_t *out);
+
 // Reads `count` surface pixels in `order` into straight (not premultiplied) RGBA or RGB bytes.
 void surface_row_to_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder order,
                          std::uint8_t *rgba);
