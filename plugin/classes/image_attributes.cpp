@@ -5,6 +5,7 @@
 
 #include "Foundation/Foundation.h"
 #include "classes/image_rows.h"
+#include "classes/message_rows.h"
 #include "core/conversions.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
@@ -12,25 +13,6 @@
 #include "core/instance.h"
 
 namespace {
-
-template <objc::selector_name Getter>
-RBBoolean BoolRow(REALobject self) {
-  RBBoolean result = 0;
-  GuardedCall([&] { result = objc::send<BOOL>(HeldObject(self), objc::sel<Getter>()) ? 1 : 0; });
-  return result;
-}
-
-template <objc::selector_name Setter>
-void SetBoolRow(REALobject self, RBBoolean value) {
-  GuardedCall([&] {
-    objc::send<void>(HeldObject(self), objc::sel<Setter>(), static_cast<BOOL>(value));
-  });
-}
-
-template <objc::selector_name Action>
-void ActionRow(REALobject self) {
-  GuardedCall([&] { objc::send<void>(HeldObject(self), objc::sel<Action>()); });
-}
 
 // Word 0 of a wrapper argument; nil for a nil argument.
 id HeldOrNil(REALobject wrapper) { return wrapper != nullptr ? HeldObject(wrapper) : nullptr; }

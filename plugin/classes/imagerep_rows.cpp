@@ -2,37 +2,12 @@
 // code: the runtime answers zero then, and setters have no effect).
 #include "Foundation/Foundation.h"
 #include "classes/imagerep_rows.h"
+#include "classes/message_rows.h"
 #include "core/conversions.h"
 #include "core/guarded_call.h"
 #include "core/instance.h"
 
 namespace {
-
-template <objc::selector_name Getter>
-int32_t IntegerRow(REALobject self) {
-  int32_t result = 0;
-  GuardedCall([&] { result = objc::send<int>(HeldObject(self), objc::sel<Getter>()); });
-  return result;
-}
-
-template <objc::selector_name Setter>
-void SetIntegerRow(REALobject self, int32_t value) {
-  GuardedCall([&] { objc::send<void>(HeldObject(self), objc::sel<Setter>(), int{value}); });
-}
-
-template <objc::selector_name Getter>
-RBBoolean BoolRow(REALobject self) {
-  RBBoolean result = 0;
-  GuardedCall([&] { result = objc::send<BOOL>(HeldObject(self), objc::sel<Getter>()) ? 1 : 0; });
-  return result;
-}
-
-template <objc::selector_name Setter>
-void SetBoolRow(REALobject self, RBBoolean value) {
-  GuardedCall([&] {
-    objc::send<void>(HeldObject(self), objc::sel<Setter>(), static_cast<BOOL>(value));
-  });
-}
 
 void SendSize(REALobject self, double width, double height) {
   NSSize size = NSMakeSize(static_cast<float>(width), static_cast<float>(height));

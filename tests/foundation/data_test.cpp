@@ -201,7 +201,9 @@ TEST_F(DataTest, DataOverBytesThatHoldsNothingReleasesAtOnce) {
     qvx_fault_disarm_all();
     EXPECT_EQ(data != nullptr, c.made);
     EXPECT_EQ(releases.count, 1);
-    if (data != nullptr) EXPECT_EQ(objc::send<const void *>(data, objc::sel<"bytes">()), nullptr);
+    if (data != nullptr) {
+      EXPECT_EQ(objc::send<const void *>(data, objc::sel<"bytes">()), nullptr);
+    }
   }
 }
 

@@ -157,7 +157,9 @@ TEST_F(Additions, EachFormatKeepsTheAlphaOrDrawsOverWhite) {
     ASSERT_FALSE(decoded.pages.empty());
     const imaging::Bitmap &page = decoded.pages[0];
     ASSERT_EQ(page.width, 16);
-    if (c.alpha) EXPECT_TRUE(page.has_alpha);  // over white, any alpha is opaque throughout
+    if (c.alpha) {
+      EXPECT_TRUE(page.has_alpha);  // over white, any alpha is opaque throughout
+    }
     Rgba clear = PixelOf(page, 2, 8), red = PixelOf(page, 13, 8);
     EXPECT_EQ(clear.a, c.clear.a);
     if (c.clear.a != 0) {  // a clear pixel's colour is nothing to compare
