@@ -29,7 +29,7 @@ std::string PathOfSpec(const FSSpec &spec) {
   return path;
 }
 
-// The folder ID of a spec, read out of the packed record (a reference to it would be
+// The folder ID of an FSSpec, read out of the packed record (a reference to it would be
 // misaligned).
 SInt32 ParentOf(const FSSpec &spec) { return spec.parID; }
 

@@ -1,5 +1,5 @@
 // FSSpecs: a folder's node ID and a Mac Roman name, made from paths or from a folder and a
-// name, and turned into FSRefs. A spec may name an item that does not exist yet.
+// name, and turned into FSRefs. An FSSpec may name an item that does not exist yet.
 #include <sys/stat.h>
 #include <unistd.h>
 

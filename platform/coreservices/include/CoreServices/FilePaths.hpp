@@ -12,10 +12,10 @@
 namespace cs {
 
 // The FSSpec of the item at path (absolute or taken from the current directory): its folder's
-// node ID and its name. noErr when the item exists, fnfErr when only its folder does (the spec
+// node ID and its name. noErr when the item exists, fnfErr when only its folder does (the FSSpec
 // is filled in then too), dirNFErr when the folder does not exist, bdNamErr when the name has
 // no Mac Roman form or is longer than 63 bytes, memFullErr when the table cannot grow. The
-// spec of "/" is {kQVXVolumeRefNum, fsRtParID, ""}.
+// FSSpec of "/" is {kQVXVolumeRefNum, fsRtParID, ""}.
 OSErr fsspec_from_path(std::string_view path, FSSpec *spec);
 
 // The path an FSRef stands for, whether the item still exists or not; false for an FSRef that

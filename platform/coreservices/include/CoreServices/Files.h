@@ -77,7 +77,7 @@ OSErr FSCompareFSRefs(const FSRef *ref1, const FSRef *ref2);
  * is no folder, nsvErr for another volume, bdNamErr for a name that cannot be. */
 OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec *spec);
 /* The FSRef of the item an FSSpec names: fnfErr when it does not exist, as FSMakeFSSpec's
- * errors for a spec that names nothing. */
+ * errors for an FSSpec that names nothing. */
 OSErr FSpMakeFSRef(const FSSpec *source, FSRef *newRef);
 
 /* A new file URL of the FSRef's item (a folder's ending in '/'); nil for an FSRef not made

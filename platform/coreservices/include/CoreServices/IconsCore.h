@@ -27,7 +27,7 @@ enum { kIconServicesNormalUsageFlag = 0 };
 
 /* The icon of the item an FSSpec names, with one owner for the caller; *theLabel (unless nil)
  * is 0, the item having no label. fnfErr when the item does not exist, paramErr for nil
- * arguments, as FSMakeFSSpec's errors for a spec that names nothing. *theIconRef is nil on
+ * arguments, as FSMakeFSSpec's errors for an FSSpec that names nothing. *theIconRef is nil on
  * failure. */
 OSErr GetIconRefFromFile(const FSSpec *theFile, IconRef *theIconRef, SInt16 *theLabel);
 /* The icon of a file type, by its creator and type codes, its extension or its MIME type (any
