@@ -27,14 +27,6 @@ id Data(const void *bytes, unsigned length) {
                         length);
 }
 
-id NewRep(int wide, int high) {
-  id rep = objc::send<id>(objc::cls<"NSImageRep">(), objc::sel<"alloc">());
-  rep = objc::send<id>(rep, objc::sel<"init">());
-  objc::send<void>(rep, objc::sel<"setPixelsWide:">(), wide);
-  objc::send<void>(rep, objc::sel<"setPixelsHigh:">(), high);
-  return rep;
-}
-
 using Conversions = PluginTest;
 
 TEST_F(Conversions, CFStringsBecomeUTF8HostStrings) {

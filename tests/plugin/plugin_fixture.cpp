@@ -5,6 +5,7 @@
 
 #include "core/environment.h"
 #include "corpus_files.hpp"
+#include "objc/send.hpp"
 
 extern "C" void REALPluginMain(REALResolver resolver);
 
@@ -24,6 +25,14 @@ void RegisterLinkedPluginOnce(bool warm_environment) {
     registered = true;
   }
   if (warm_environment) EnsureCocoaEnvironment();
+}
+
+id NewRep(int wide, int high) {
+  id rep = objc::send<id>(objc::cls<"NSImageRep">(), objc::sel<"alloc">());
+  rep = objc::send<id>(rep, objc::sel<"init">());
+  objc::send<void>(rep, objc::sel<"setPixelsWide:">(), wide);
+  objc::send<void>(rep, objc::sel<"setPixelsHigh:">(), high);
+  return rep;
 }
 
 }  // namespace qvxtest

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bundle_fixture.hpp"
+#include "objc/runtime.h"
 
 namespace qvxtest {
 
@@ -16,6 +17,9 @@ void RegisterLinkedPluginOnce(bool warm_environment);
 // The bytes of a corpus file ("png/basn6a08.png") as a host string without a text encoding;
 // nil when the file is empty or cannot be read.
 host::String CorpusFileBytes(const std::string &name);
+
+// A new plain NSImageRep (+1) of the given pixel size.
+id NewRep(int wide, int high);
 
 class PluginTest : public BundleTest {
  protected:

@@ -12,14 +12,6 @@
 namespace qvxtest {
 namespace {
 
-id NewRep(int wide, int high) {
-  id rep = objc::send<id>(objc::cls<"NSImageRep">(), objc::sel<"alloc">());
-  rep = objc::send<id>(rep, objc::sel<"init">());
-  objc::send<void>(rep, objc::sel<"setPixelsWide:">(), wide);
-  objc::send<void>(rep, objc::sel<"setPixelsHigh:">(), high);
-  return rep;
-}
-
 // An NSImageQVX object whose image holds representations of the given pixel widths (heights
 // twice the widths), in order.
 host::Object ImageWithWidths(const std::vector<int> &widths) {
