@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (ok != imaging::can_decode(data, size)) std::abort();
   if (!ok && error.message.empty()) std::abort();
   if (ok && decoded.pages.front().byte_size() <= (std::size_t(1) << 22)) {
-    std::vector<std::uint8_t> png;
+    imaging::EncodedBytes png;
     if (!imaging::encode(imaging::Format::PNG, decoded.pages.front(), {}, png, &error)) std::abort();
   }
   return 0;

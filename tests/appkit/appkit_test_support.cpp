@@ -34,10 +34,10 @@ imaging::Bitmap TestBitmap(std::int32_t width, std::int32_t height, double dpi) 
 }
 
 std::vector<std::uint8_t> Encoded(imaging::Format format, const imaging::Bitmap &bitmap) {
-  std::vector<std::uint8_t> out;
+  imaging::EncodedBytes out;
   imaging::Error error;
   EXPECT_TRUE(imaging::encode(format, bitmap, {}, out, &error)) << error.message;
-  return out;
+  return {out.begin(), out.end()};
 }
 
 std::vector<std::uint8_t> PngBytes(std::int32_t width, std::int32_t height, double dpi) {

@@ -272,8 +272,9 @@ TEST_F(ImageFocusTest, CachedTiffDataIsTheFileOfItsPremultipliedPixels) {
     SCOPED_TRACE(compression);
     imaging::EncodeOptions options;
     options.tiff_compression = int(compression);
-    std::vector<std::uint8_t> expected;
-    ASSERT_TRUE(imaging::encode_tiff({pixels}, options, expected));
+    imaging::EncodedBytes encoded;
+    ASSERT_TRUE(imaging::encode_tiff({pixels}, options, encoded));
+    const std::vector<std::uint8_t> expected(encoded.begin(), encoded.end());
     id data = objc::send<id>(image, objc::sel<"TIFFRepresentationUsingCompression:factor:">(),
                              compression, 0.0f);
     ASSERT_NE(data, nullptr);

@@ -66,14 +66,15 @@ Bitmap pattern(std::int32_t w, std::int32_t h, int bits, ColorModel model, bool 
 
 std::vector<std::uint8_t> encode(Format format, const Bitmap &b,
                                  const EncodeOptions &options = {}) {
-  std::vector<std::uint8_t> out;
+  imaging::EncodedBytes out;
   imaging::Error error;
   EXPECT_TRUE(imaging::encode(format, b, options, out, &error)) << error.message;
   EXPECT_EQ(imaging::sniff(out.data(), out.size()), format);
-  return out;
+  return {out.begin(), out.end()};
 }
 
-Decoded decode(const std::vector<std::uint8_t> &bytes) {
+template <class Bytes>
+Decoded decode(const Bytes &bytes) {
   Decoded d;
   imaging::Error error;
   EXPECT_TRUE(imaging::decode(bytes.data(), bytes.size(), {}, d, &error)) << error.message;
@@ -367,7 +368,7 @@ TEST(CodecEncode, TiffWritesEveryPage) {
   const std::vector<Bitmap> pages = {pattern(30, 20, 1, ColorModel::Gray, false),
                                      pattern(10, 5, 16, ColorModel::RGB, false),
                                      pattern(7, 7, 8, ColorModel::CMYK, true)};
-  std::vector<std::uint8_t> bytes;
+  imaging::EncodedBytes bytes;
   imaging::Error error;
   EncodeOptions options;
   options.tiff_compression = imaging::kTiffCCITT4;  // only the first page can take it
@@ -401,7 +402,7 @@ TEST(CodecEncode, TiffRowPagesWriteWhatTheirBitmapsWrite) {
     SCOPED_TRACE(compression);
     EncodeOptions options;
     options.tiff_compression = compression;
-    std::vector<std::uint8_t> from_bitmaps, from_rows;
+    imaging::EncodedBytes from_bitmaps, from_rows;
     ASSERT_TRUE(imaging::encode_tiff(pages, options, from_bitmaps));
     ASSERT_TRUE(
         imaging::encode_tiff_rows({rows_of(pages[0]), rows_of(pages[1])}, options, from_rows));
@@ -416,11 +417,11 @@ TEST(CodecEncode, TiffRowPagesWriteWhatTheirBitmapsWrite) {
   for (const auto &[name, page] : {std::pair{"no fill", no_fill}, std::pair{"1-bit", one_bit},
                                    std::pair{"padded rows", padded}}) {
     SCOPED_TRACE(name);
-    std::vector<std::uint8_t> out = {1, 2, 3};
+    imaging::EncodedBytes out = {1, 2, 3};
     EXPECT_FALSE(imaging::encode_tiff_rows({page}, {}, out));
     EXPECT_TRUE(out.empty());
   }
-  std::vector<std::uint8_t> out = {1};
+  imaging::EncodedBytes out = {1};
   EXPECT_FALSE(imaging::encode_tiff_rows({}, {}, out));
   EXPECT_TRUE(out.empty());
 }
@@ -432,7 +433,7 @@ TEST(CodecEncode, FailuresLeaveNoOutput) {
   ASSERT_TRUE(imaging::allocate(too_wide, 70000, 1, 8, 3, false, ColorModel::RGB));
   for (Format f : {Format::PNG, Format::JPEG, Format::GIF, Format::TIFF, Format::BMP}) {
     SCOPED_TRACE(imaging::format_name(f));
-    std::vector<std::uint8_t> out = {1, 2, 3};
+    imaging::EncodedBytes out = {1, 2, 3};
     imaging::Error error;
     EXPECT_FALSE(imaging::encode(f, empty, {}, out, &error));
     EXPECT_TRUE(out.empty());
@@ -447,7 +448,7 @@ TEST(CodecEncode, FailuresLeaveNoOutput) {
     EXPECT_NE(error.message.find("injected failure"), std::string::npos) << error.message;
     qvx_fault_disarm_all();
   }
-  std::vector<std::uint8_t> out;
+  imaging::EncodedBytes out;
   imaging::Error error;
   EXPECT_FALSE(imaging::encode(Format::GIF, too_wide, {}, out, &error));
   EXPECT_EQ(error.message, "GIF: image too large for GIF");

@@ -59,7 +59,7 @@ id RepresentationUsingType(id self, SEL, unsigned type, id properties) {
     objc::raise("NSInternalInconsistencyException",
                 "-[NSBitmapImageRep representationUsingType:properties:]: no pixels to encode");
   }
-  std::vector<std::uint8_t> bytes;
+  imaging::EncodedBytes bytes;
   if (!imaging::encode(format, pixels, OptionsFrom(properties), bytes)) return nullptr;
   return appkit::DataTakingBytes(std::move(bytes));
 }

@@ -1,15 +1,13 @@
 // What the encoding files share: encoded bytes handed out as NSData.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "Foundation/Foundation.h"
+#include "imaging/pixel_memory.hpp"
 
 namespace appkit {
 
 // An autoreleased NSData that takes over the encoded bytes without copying them (the vector is
 // left empty); nil when it cannot be made.
-id DataTakingBytes(std::vector<std::uint8_t> &&bytes);
+id DataTakingBytes(imaging::EncodedBytes &&bytes);
 
 }  // namespace appkit

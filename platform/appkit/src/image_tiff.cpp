@@ -46,7 +46,7 @@ imaging::EncodeOptions OptionsFor(unsigned compression, float factor) {
 // TIFF data of the pages; nil for no pages or when the encoder fails.
 id TiffData(const std::vector<imaging::Bitmap> &pages, unsigned compression, float factor) {
   if (pages.empty()) return nullptr;
-  std::vector<std::uint8_t> bytes;
+  imaging::EncodedBytes bytes;
   if (!imaging::encode_tiff(pages, OptionsFor(compression, factor), bytes)) return nullptr;
   return appkit::DataTakingBytes(std::move(bytes));
 }
@@ -54,7 +54,7 @@ id TiffData(const std::vector<imaging::Bitmap> &pages, unsigned compression, flo
 id TiffDataOfRows(const std::vector<imaging::TiffRowPage> &pages, unsigned compression,
                   float factor) {
   if (pages.empty()) return nullptr;
-  std::vector<std::uint8_t> bytes;
+  imaging::EncodedBytes bytes;
   if (!imaging::encode_tiff_rows(pages, OptionsFor(compression, factor), bytes)) return nullptr;
   return appkit::DataTakingBytes(std::move(bytes));
 }
@@ -113,13 +113,13 @@ id RepTiff(id self, SEL) { return RepTiffWithCompression(self, nullptr, imaging:
 
 namespace appkit {
 
-id DataTakingBytes(std::vector<std::uint8_t> &&bytes) {
+id DataTakingBytes(imaging::EncodedBytes &&bytes) {
   if (bytes.size() > UINT_MAX) return nullptr;
-  auto *kept = new (std::nothrow) std::vector<std::uint8_t>(std::move(bytes));
+  auto *kept = new (std::nothrow) imaging::EncodedBytes(std::move(bytes));
   if (kept == nullptr) return nullptr;
   return ns::DataOverBytes(
       kept->data(), unsigned(kept->size()),
-      [](void *owner) { delete static_cast<std::vector<std::uint8_t> *>(owner); }, kept);
+      [](void *owner) { delete static_cast<imaging::EncodedBytes *>(owner); }, kept);
 }
 
 void RegisterImageTiff() {

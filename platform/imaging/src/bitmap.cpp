@@ -1,8 +1,7 @@
 #include "imaging/bitmap.hpp"
 
-#include <new>
-
 #include "fault/fault.h"
+#include "imaging/pixel_memory.hpp"
 
 namespace imaging {
 
@@ -30,8 +29,7 @@ bool make_bitmap(Bitmap &out, std::int32_t width, std::int32_t height, int bits_
   std::int64_t total = bytes_per_row * height;
   if (total > std::int64_t(kMaxPixels) * 10) return fail("image too large");
   if (qvx_fault_hit("imaging.alloc")) return fail("out of memory");
-  std::uint8_t *memory = zeroed ? new (std::nothrow) std::uint8_t[std::size_t(total)]()
-                                : new (std::nothrow) std::uint8_t[std::size_t(total)];
+  std::shared_ptr<std::uint8_t[]> memory = allocate_pixel_memory(std::size_t(total), zeroed);
   if (memory == nullptr) return fail("out of memory");
   Bitmap made;
   made.width = width;
@@ -41,7 +39,7 @@ bool make_bitmap(Bitmap &out, std::int32_t width, std::int32_t height, int bits_
   made.has_alpha = has_alpha;
   made.model = model;
   made.bytes_per_row = std::int32_t(bytes_per_row);
-  made.pixels = std::shared_ptr<std::uint8_t[]>(memory);
+  made.pixels = std::move(memory);
   out = std::move(made);
   return true;
 }

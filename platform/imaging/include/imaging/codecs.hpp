@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "imaging/bitmap.hpp"
+#include "imaging/pixel_memory.hpp"
 
 namespace imaging {
 
@@ -115,12 +116,12 @@ struct EncodeOptions {
 
 // Encodes one bitmap as PNG, JPEG, GIF, TIFF or BMP into `out` (replacing its contents; empty
 // after a failure).
-bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options,
-            std::vector<std::uint8_t> &out, Error *error = nullptr);
+bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
+            Error *error = nullptr);
 
 // Encodes every bitmap as one page of a TIFF file.
-bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
-                 std::vector<std::uint8_t> &out, Error *error = nullptr);
+bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options, EncodedBytes &out,
+                 Error *error = nullptr);
 
 // Writes row y of a page into `row`, in the layout of the page's shape (bytes_per_row bytes).
 using RowFill = std::function<void(std::int32_t y, std::uint8_t *row)>;
@@ -137,6 +138,6 @@ struct TiffRowPage {
 // encode_tiff over pages given row by row; fails for a page without a fill or of another
 // layout.
 bool encode_tiff_rows(const std::vector<TiffRowPage> &pages, const EncodeOptions &options,
-                      std::vector<std::uint8_t> &out, Error *error = nullptr);
+                      EncodedBytes &out, Error *error = nullptr);
 
 }  // namespace imaging

@@ -17,11 +17,10 @@ constexpr std::uint32_t kV4Header = 108;
 constexpr std::uint32_t kBiRgb = 0, kBiBitFields = 3;
 constexpr std::uint32_t kSrgb = 0x73524742;  // 'sRGB', the V4 colour space tag
 
-void put_headers(std::vector<std::uint8_t> &out, const Bitmap &b, bool alpha,
-                 std::uint32_t stride) {
+void put_headers(EncodedBytes &out, const Bitmap &b, bool alpha, std::uint32_t stride) {
   const std::uint32_t header = alpha ? kV4Header : kInfoHeader;
   const std::uint32_t data = stride * std::uint32_t(b.height);
-  out.insert(out.end(), {'B', 'M'});
+  put_u16(out, 'B' | 'M' << 8);
   put_u32(out, kFileHeader + header + data);
   put_u32(out, 0);
   put_u32(out, kFileHeader + header);
@@ -40,7 +39,7 @@ void put_headers(std::vector<std::uint8_t> &out, const Bitmap &b, bool alpha,
   for (std::uint32_t mask : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u})
     put_u32(out, mask);
   put_u32(out, kSrgb);
-  out.resize(out.size() + 36 + 12, 0);  // colour space end points and gammas: unused for sRGB
+  out.resize(out.size() + 36 + 12);  // colour space end points and gammas: unused for sRGB
 }
 
 // One stored row: RGB(A) samples reordered to BGR(A), then zero padding.
@@ -55,8 +54,7 @@ void put_row(std::uint8_t *at, const std::uint8_t *rgb, std::int32_t width, int 
 
 }  // namespace
 
-bool encode_bmp(const Bitmap &bitmap, const EncodeOptions &, std::vector<std::uint8_t> &out,
-                Error *error) {
+bool encode_bmp(const Bitmap &bitmap, const EncodeOptions &, EncodedBytes &out, Error *error) {
   const bool alpha = bitmap.has_alpha;
   const RowLayout layout{8, ColorModel::RGB, alpha};
   const std::uint64_t stride = (layout.row_bytes(bitmap.width) + 3) & ~std::uint64_t(3);
@@ -68,7 +66,7 @@ bool encode_bmp(const Bitmap &bitmap, const EncodeOptions &, std::vector<std::ui
     rgb.resize(layout.row_bytes(bitmap.width));
     put_headers(out, bitmap, alpha, std::uint32_t(stride));
     const std::size_t pixels_at = out.size();
-    out.resize(pixels_at + std::size_t(stride) * std::size_t(bitmap.height), 0);
+    out.resize(pixels_at + std::size_t(stride) * std::size_t(bitmap.height));
     for (std::int32_t y = 0; y < bitmap.height; ++y) {
       convert_row(bitmap, y, layout, rgb.data());
       put_row(out.data() + pixels_at + std::size_t(bitmap.height - 1 - y) * stride, rgb.data(),

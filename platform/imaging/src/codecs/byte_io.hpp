@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/pixel_memory.hpp"
+
 namespace imaging::codec {
 
 class ByteReader {
@@ -40,24 +42,21 @@ class ByteReader {
 
 // Appends n bytes, answering false instead of throwing when memory runs out: library callbacks
 // (libpng, libjpeg, giflib, libtiff) must not let an exception through their C frames.
-inline bool append_bytes(std::vector<std::uint8_t> &out, const void *data, std::size_t n) noexcept {
+inline bool append_bytes(EncodedBytes &out, const void *data, std::size_t n) noexcept {
   try {
-    const auto *bytes = static_cast<const std::uint8_t *>(data);
-    out.insert(out.end(), bytes, bytes + n);
+    out.append(data, n);
     return true;
   } catch (const std::bad_alloc &) {
-    return false;
-  } catch (const std::length_error &) {
     return false;
   }
 }
 
-inline void put_u16(std::vector<std::uint8_t> &out, std::uint32_t v) {
+inline void put_u16(EncodedBytes &out, std::uint32_t v) {
   out.push_back(std::uint8_t(v));
   out.push_back(std::uint8_t(v >> 8));
 }
 
-inline void put_u32(std::vector<std::uint8_t> &out, std::uint32_t v) {
+inline void put_u32(EncodedBytes &out, std::uint32_t v) {
   put_u16(out, v & 0xffff);
   put_u16(out, v >> 16);
 }

@@ -17,11 +17,11 @@ namespace {
 using DecodeFn = bool (*)(const std::uint8_t *, std::size_t, const DecodeOptions &, Decoded &,
                           Error *);
 
-using EncodeFn = bool (*)(const Bitmap &, const EncodeOptions &, std::vector<std::uint8_t> &,
+using EncodeFn = bool (*)(const Bitmap &, const EncodeOptions &, EncodedBytes &,
                           Error *);
 
 bool encode_one_tiff(const Bitmap &bitmap, const EncodeOptions &options,
-                     std::vector<std::uint8_t> &out, Error *error) {
+                     EncodedBytes &out, Error *error) {
   return codec::encode_tiff_pages({{&bitmap, nullptr}}, options, out, error);
 }
 
@@ -93,7 +93,7 @@ bool guarded(const char *prefix, Error *error, Run &&run) {
 }
 
 bool encode_checked(const char *prefix, const char *site, const std::vector<Bitmap> &pages,
-                    std::vector<std::uint8_t> &out, Error *error) {
+                    EncodedBytes &out, Error *error) {
   out.clear();
   for (const Bitmap &page : pages) {
     if (!encodable(page)) return codec::fail(error, prefix, "bitmap has no valid pixels");
@@ -134,7 +134,7 @@ bool can_decode(const std::uint8_t *bytes, std::size_t size) {
 }
 
 bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options,
-            std::vector<std::uint8_t> &out, Error *error) {
+            EncodedBytes &out, Error *error) {
   const Codec *codec = codec_for(format);
   if (codec == nullptr) {
     out.clear();
@@ -150,7 +150,7 @@ bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options,
 }
 
 bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
-                 std::vector<std::uint8_t> &out, Error *error) {
+                 EncodedBytes &out, Error *error) {
   if (pages.empty()) {
     out.clear();
     return codec::fail(error, "TIFF", "no pages to write");
@@ -168,7 +168,7 @@ bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
 }
 
 bool encode_tiff_rows(const std::vector<TiffRowPage> &pages, const EncodeOptions &options,
-                      std::vector<std::uint8_t> &out, Error *error) {
+                      EncodedBytes &out, Error *error) {
   out.clear();
   if (pages.empty()) return codec::fail(error, "TIFF", "no pages to write");
   for (const TiffRowPage &page : pages) {

@@ -14,7 +14,7 @@ namespace imaging::codec {
 bool decode_gif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
                 Decoded &out, Error *error);
 
-bool encode_gif(const Bitmap &bitmap, const EncodeOptions &options, std::vector<std::uint8_t> &out,
+bool encode_gif(const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
                 Error *error);
 
 // giflib's words for an error code; it has none for some codes, then a generic reason.

@@ -77,7 +77,7 @@ bool quantise(const Bitmap &b, bool transparency, Indexed &out, Error *error) {
 }
 
 int write_sink(GifFileType *gif, const GifByteType *data, int length) {
-  auto *out = static_cast<std::vector<std::uint8_t> *>(gif->UserData);
+  auto *out = static_cast<EncodedBytes *>(gif->UserData);
   return append_bytes(*out, data, std::size_t(length)) ? length : 0;
 }
 
@@ -117,7 +117,7 @@ bool put_frame(GifFileType *gif, const Bitmap &b, Indexed &indexed) {
 
 }  // namespace
 
-bool encode_gif(const Bitmap &bitmap, const EncodeOptions &options, std::vector<std::uint8_t> &out,
+bool encode_gif(const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
                 Error *error) {
   if (bitmap.width > 65535 || bitmap.height > 65535)
     return fail(error, kPrefix, "image too large for GIF");

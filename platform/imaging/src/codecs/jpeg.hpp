@@ -14,7 +14,7 @@ namespace imaging::codec {
 bool decode_jpeg(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
                  Decoded &out, Error *error);
 
-bool encode_jpeg(const Bitmap &bitmap, const EncodeOptions &options, std::vector<std::uint8_t> &out,
+bool encode_jpeg(const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
                  Error *error);
 
 // libjpeg's quality 1..100 for a compression factor 0..1 (clamped; NaN counts as 0).

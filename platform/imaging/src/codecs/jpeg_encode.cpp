@@ -19,7 +19,7 @@ constexpr const char *kPrefix = "JPEG";
 
 struct VectorDestination {
   jpeg_destination_mgr manager;  // first, so that cinfo->dest is the whole record
-  std::vector<std::uint8_t> *out;
+  EncodedBytes *out;
   JOCTET buffer[16384];
 };
 
@@ -137,7 +137,7 @@ int jpeg_quality(float factor) {
   return std::clamp(int(std::lround(std::min(factor, 1.0f) * 100.0f)), 1, 100);
 }
 
-bool encode_jpeg(const Bitmap &bitmap, const EncodeOptions &options, std::vector<std::uint8_t> &out,
+bool encode_jpeg(const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
                  Error *error) {
   if (bitmap.width > JPEG_MAX_DIMENSION || bitmap.height > JPEG_MAX_DIMENSION) {
     return fail(error, kPrefix, "image too large for JPEG");

@@ -13,7 +13,7 @@ namespace imaging::codec {
 bool decode_png(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
                 Decoded &out, Error *error);
 
-bool encode_png(const Bitmap &bitmap, const EncodeOptions &options, std::vector<std::uint8_t> &out,
+bool encode_png(const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
                 Error *error);
 
 }  // namespace imaging::codec

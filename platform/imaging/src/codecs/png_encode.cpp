@@ -19,7 +19,7 @@ namespace {
 constexpr const char *kPrefix = "PNG";
 
 struct PngWriter {
-  std::vector<std::uint8_t> *out = nullptr;
+  EncodedBytes *out = nullptr;
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[200] = {};
@@ -86,8 +86,7 @@ bool run(PngWriter &w, const Bitmap &b, Error *error) {
 
 }  // namespace
 
-bool encode_png(const Bitmap &bitmap, const EncodeOptions &, std::vector<std::uint8_t> &out,
-                Error *error) {
+bool encode_png(const Bitmap &bitmap, const EncodeOptions &, EncodedBytes &out, Error *error) {
   PngWriter writer;
   writer.out = &out;
   writer.layout = png_layout(bitmap);

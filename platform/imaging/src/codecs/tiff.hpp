@@ -21,6 +21,6 @@ struct PageToWrite {
 };
 
 bool encode_tiff_pages(const std::vector<PageToWrite> &pages, const EncodeOptions &options,
-                       std::vector<std::uint8_t> &out, Error *error);
+                       EncodedBytes &out, Error *error);
 
 }  // namespace imaging::codec

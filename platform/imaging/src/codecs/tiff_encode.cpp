@@ -142,7 +142,7 @@ bool write_page(TIFF *tiff, const PageToWrite &page, const EncodeOptions &option
 
 // Room for the pages uncompressed and their directories, taken once: the file then never
 // moves while it grows (memory that compression leaves unused is never touched).
-void reserve_for(const std::vector<PageToWrite> &pages, std::vector<std::uint8_t> &file) {
+void reserve_for(const std::vector<PageToWrite> &pages, EncodedBytes &file) {
   std::uint64_t bytes = 0;
   for (const PageToWrite &page : pages) bytes += std::uint64_t(page.bitmap->byte_size()) + 4096;
   if (bytes > std::uint64_t(SIZE_MAX / 4)) return;
@@ -156,9 +156,9 @@ void reserve_for(const std::vector<PageToWrite> &pages, std::vector<std::uint8_t
 }  // namespace
 
 bool encode_tiff_pages(const std::vector<PageToWrite> &pages, const EncodeOptions &options,
-                       std::vector<std::uint8_t> &out, Error *error) {
+                       EncodedBytes &out, Error *error) {
   TiffMemory memory;
-  std::vector<std::uint8_t> file;
+  EncodedBytes file;
   reserve_for(pages, file);
   memory.out = &file;
   TiffHandle tiff = open_tiff(memory, "w");

@@ -27,7 +27,7 @@ tmsize_t read_proc(thandle_t handle, void *into, tmsize_t length) {
 
 // Grows the vector to `end` bytes (zeros fill a gap left by a seek past the end); false when
 // memory runs out, which libtiff then reports as a write error.
-bool grow_to(std::vector<std::uint8_t> &out, std::uint64_t end) noexcept {
+bool grow_to(EncodedBytes &out, std::uint64_t end) noexcept {
   try {
     if (end > out.size()) out.resize(std::size_t(end));
     return true;
@@ -38,10 +38,9 @@ bool grow_to(std::vector<std::uint8_t> &out, std::uint64_t end) noexcept {
 
 // Appends at the end of the vector, copying once (growing first would zero what the copy then
 // overwrites); false when memory runs out.
-bool append_at_end(std::vector<std::uint8_t> &out, const void *from, std::size_t length) noexcept {
+bool append_at_end(EncodedBytes &out, const void *from, std::size_t length) noexcept {
   try {
-    const auto *bytes = static_cast<const std::uint8_t *>(from);
-    out.insert(out.end(), bytes, bytes + length);
+    out.append(from, length);
     return true;
   } catch (...) {
     return false;

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "imaging/pixel_memory.hpp"
+
 namespace imaging::codec {
 
 struct TiffMemory {
   const std::uint8_t *data = nullptr;  // reading
   std::size_t size = 0;
-  std::vector<std::uint8_t> *out = nullptr;  // writing
+  EncodedBytes *out = nullptr;  // writing
   std::uint64_t position = 0;
   bool failed = false;      // libtiff reported an error since this was last cleared
   std::string first_error;  // its words (empty if they could not be kept)

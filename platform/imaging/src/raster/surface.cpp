@@ -1,8 +1,8 @@
 #include <cstdint>
-#include <new>
 
 #include "errors.hpp"
 #include "fault/fault.h"
+#include "imaging/pixel_memory.hpp"
 #include "imaging/raster_surface.hpp"
 
 namespace imaging {
@@ -23,15 +23,15 @@ bool make_surface(Surface &out, std::int32_t width, std::int32_t height, PixelOr
   if (!dimensions_allowed(width, height)) return fail(error, "surface dimensions out of range");
   if (qvx_fault_hit("imaging.surface")) return fail(error, "out of memory");
   std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-  std::uint8_t *memory = new (std::nothrow) std::uint8_t[bytes]();
+  std::shared_ptr<std::uint8_t[]> memory = allocate_pixel_memory(bytes, true);
   if (memory == nullptr) return fail(error, "out of memory");
   Surface made;
   made.width = width;
   made.height = height;
   made.row_bytes = width * 4;
   made.order = order;
-  made.data = memory;
-  made.storage = std::shared_ptr<std::uint8_t[]>(memory);
+  made.data = memory.get();
+  made.storage = std::move(memory);
   out = std::move(made);
   return true;
 }

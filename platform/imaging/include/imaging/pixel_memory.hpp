@@ -1,0 +1,69 @@
+// Memory for pixel stores (bitmaps, surfaces) and encoded files. Blocks of several megabytes
+// are mapped straight from the system, aligned to the 2 MiB of a large page and marked for large
+// pages where the system offers them: a fresh multi-megabyte buffer otherwise costs a page
+// fault for every 4 KiB, which on a full-size drawing costs more than the pixel work itself.
+// Smaller blocks, and every block of a sanitizer build (whose checks need the ordinary heap),
+// come from operator new.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+namespace imaging {
+
+// Size from which a block is mapped rather than taken from the heap.
+constexpr std::size_t kMappedBlockBytes = std::size_t(4) << 20;
+
+// A block of `bytes` bytes (at least 1) as the system gives it, or null when it cannot be had.
+// Mapped blocks read as zero.
+void *allocate_block(std::size_t bytes) noexcept;
+// Gives back a block of allocate_block, with the size it was asked for.
+void release_block(void *block, std::size_t bytes) noexcept;
+
+// `bytes` bytes, all zero when `zeroed` is true and otherwise as the system gives them; null
+// when the memory cannot be had. The pointer releases the memory when its last copy goes.
+std::shared_ptr<std::uint8_t[]> allocate_pixel_memory(std::size_t bytes, bool zeroed);
+
+// The bytes of an encoded file, grown in such blocks. Appends copy with memcpy and growth moves
+// the bytes once; resize fills what it adds with zeros.
+class EncodedBytes {
+ public:
+  EncodedBytes() noexcept = default;
+  EncodedBytes(std::initializer_list<std::uint8_t> bytes);
+  EncodedBytes(EncodedBytes &&other) noexcept;
+  EncodedBytes &operator=(EncodedBytes &&other) noexcept;
+  EncodedBytes(const EncodedBytes &) = delete;
+  EncodedBytes &operator=(const EncodedBytes &) = delete;
+  ~EncodedBytes();
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  std::uint8_t *data() noexcept { return data_; }
+  const std::uint8_t *data() const noexcept { return data_; }
+  const std::uint8_t *begin() const noexcept { return data_; }
+  const std::uint8_t *end() const noexcept { return data_ + size_; }
+  std::uint8_t &operator[](std::size_t i) noexcept { return data_[i]; }
+  std::uint8_t operator[](std::size_t i) const noexcept { return data_[i]; }
+
+  // These throw std::bad_alloc when the memory cannot be had, changing nothing.
+  void reserve(std::size_t capacity);
+  void resize(std::size_t size);
+  void append(const void *bytes, std::size_t length);
+  void push_back(std::uint8_t byte) { append(&byte, 1); }
+
+  // Drops the bytes and gives back the memory.
+  void clear() noexcept;
+
+  bool operator==(const EncodedBytes &other) const noexcept;
+
+ private:
+  void grow_for(std::size_t size);
+
+  std::uint8_t *data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace imaging
