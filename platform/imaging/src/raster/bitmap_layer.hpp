@@ -19,6 +19,7 @@ class BitmapLayer : public Layer {
 
   bool prepare(PixelOrder order) override;
   void render(const Box &box, const Target &target) override;
+  bool opaque() const override { return !bitmap_.has_alpha; }
 
  private:
   void render_row(std::int32_t region_x, std::int32_t region_y, std::int32_t count,

@@ -46,9 +46,25 @@ void Compositor::run(Layer &layer) {
   }
 }
 
-// Whole pixels go straight from a layer pixman can composite to the destination; everything
-// else is rendered into the band first.
+// True when the band's result is the layer itself: whole pixels across the full width under an
+// operation that puts down an opaque source as it is.
+bool Compositor::renders_in_place(const Layer &layer, int row_cover) const {
+  return (op_ == PIXMAN_OP_SRC || op_ == PIXMAN_OP_OVER) && use_pixman_ && layer.opaque() &&
+         row_cover == 255 && column_count_ == 1 && column_segments_[0].cover == 255;
+}
+
+// An opaque layer under Copy or SourceOver is rendered straight into the destination; whole
+// pixels go straight from a layer pixman can composite to the destination; everything else is
+// rendered into the band first.
 void Compositor::run_band(Layer &layer, std::int32_t y, std::int32_t h, int row_cover) {
+  if (renders_in_place(layer, row_cover)) {
+    Surface rows = destination_;
+    rows.data = region_block(0, y).data;
+    rows.width = width();
+    rows.height = h;
+    layer.render({0, y, width(), h}, {&rows, nullptr});
+    return;
+  }
   const bool direct = use_pixman_ && layer.can_composite() && row_cover == 255;
   if (!direct) layer.render({0, y, width(), h}, {&layer_, layer_image_.get()});
   for (int c = 0; c < column_count_; ++c) {

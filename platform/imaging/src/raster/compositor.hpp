@@ -28,6 +28,7 @@ class Compositor {
 
  private:
   void run_band(Layer &layer, std::int32_t y, std::int32_t h, int row_cover);
+  bool renders_in_place(const Layer &layer, int row_cover) const;
   void compose(std::int32_t layer_x, const Box &box, int cover);
   void apply(std::int32_t layer_x, pixman_image_t *dst_image, PixelBlock dst, std::int32_t dst_x,
              std::int32_t dst_y, const Box &box);

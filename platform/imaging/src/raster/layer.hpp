@@ -31,6 +31,9 @@ class Layer {
   // (can_composite false) are rendered in whole-width boxes from the top down, each box starting
   // where the previous one ended.
   virtual void render(const Box &box, const Target &target) = 0;
+  // True when every pixel the layer renders is opaque, so that operations whose result is then
+  // the source (Copy, SourceOver) can take the rendered rows as they are.
+  virtual bool opaque() const { return false; }
   // True when the layer can be composited by pixman straight into the destination.
   virtual bool can_composite() const { return false; }
   // Composites the layer over `box` into `dest` at (dest_x, dest_y) with `op`.

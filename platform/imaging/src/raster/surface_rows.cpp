@@ -114,9 +114,28 @@ void surface_row_to_rgba(const std::uint8_t *in, std::int32_t count, PixelOrder 
 
 void rgb_to_surface_row(const std::uint8_t *rgb, std::int32_t count, PixelOrder order,
                         std::uint8_t *out) {
-  // One little-endian word a pixel: memory A, R, G, B or B, G, R, A.
+  // Four pixels a step: the 12 bytes spread to one word each (R | G << 8 | B << 16 | next),
+  // then placed for the order. A step reads 16 bytes, so it stops two pixels before the end.
   const bool argb = order == PixelOrder::ARGB;
-  for (std::int32_t i = 0; i < count; ++i, rgb += 3, out += 4) {
+  const __m128i alpha = _mm_set1_epi32(argb ? 0xFF : int(0xFF000000u));
+  const __m128i low = _mm_set1_epi32(0xFF), middle = _mm_set1_epi32(0xFF00);
+  std::int32_t i = 0;
+  for (; i + 6 <= count; i += 4, rgb += 12, out += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rgb));
+    const __m128i first = _mm_unpacklo_epi32(x, _mm_srli_si128(x, 3));
+    const __m128i second = _mm_unpacklo_epi32(_mm_srli_si128(x, 6), _mm_srli_si128(x, 9));
+    __m128i px = _mm_unpacklo_epi64(first, second);
+    if (argb) {
+      px = _mm_slli_epi32(px, 8);
+    } else {
+      px = _mm_or_si128(
+          _mm_slli_epi32(_mm_and_si128(px, low), 16),
+          _mm_or_si128(_mm_and_si128(px, middle), _mm_and_si128(_mm_srli_epi32(px, 16), low)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_or_si128(px, alpha));
+  }
+  // One little-endian word a pixel: memory A, R, G, B or B, G, R, A.
+  for (; i < count; ++i, rgb += 3, out += 4) {
     const std::uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
     const std::uint32_t word =
         argb ? 0xFFu | r << 8 | g << 16 | b << 24 : b | g << 8 | r << 16 | 0xFF000000u;
