@@ -5,11 +5,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "CoreServices/CoreServices.h"
 #include "CoreServices/IconSources.hpp"
 #include "leak_checked_test.hpp"
+#include "scratch_folder.hpp"
 
 class FileTest : public LeakCheckedTest {
  protected:
@@ -17,8 +17,8 @@ class FileTest : public LeakCheckedTest {
   void TearDown() override;
 
   // The folder (resolved, so that it is what FSRefs give back) and paths in it.
-  const std::string &folder() const { return folder_; }
-  std::string in_folder(const std::string &name) const { return folder_ + "/" + name; }
+  const std::string &folder() const { return folder_.path(); }
+  std::string in_folder(const std::string &name) const { return folder_ / name; }
   // Makes an empty file or a folder at the path and removes it with the rest.
   void make_file(const std::string &path);
   void make_folder(const std::string &path);
@@ -30,7 +30,6 @@ class FileTest : public LeakCheckedTest {
   static const char kLink[];        // "link.png", to kFile
 
  private:
-  std::string folder_;
-  std::vector<std::string> made_;  // removed in reverse order
+  qvxtest::ScratchFolder folder_;
   std::size_t icons_at_start_ = 0;
 };

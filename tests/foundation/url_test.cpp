@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation_test_support.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -21,20 +22,14 @@ class NSURLTest : public LeakCheckedTest {
  protected:
   void SetUp() override {
     LeakCheckedTest::SetUp();
-    char pattern[] = "/tmp/qvx-nsurl-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    file_ = folder_ + "/a b.png";
+    folder_ = scratch_.path();
+    file_ = scratch_ / "a b.png";
     std::FILE *f = std::fopen(file_.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
   }
-  void TearDown() override {
-    std::remove(file_.c_str());
-    rmdir(folder_.c_str());
-    LeakCheckedTest::TearDown();
-  }
-  std::string folder_, file_;
+  qvxtest::ScratchFolder scratch_;
+  std::string folder_, file_;  // its path, and a file in it
 };
 
 TEST_F(NSURLTest, TextMakesAUrlOrNil) {

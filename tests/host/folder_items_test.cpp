@@ -18,6 +18,7 @@
 #include "host/host.hpp"
 #include "host/resolver.hpp"
 #include "leak_checked_test.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -26,20 +27,13 @@ class FolderItemTest : public LeakCheckedTest {
   void SetUp() override {
     LeakCheckedTest::SetUp();
     counts_ = host::current_counts();
-    char pattern[] = "/tmp/qvx-items-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char resolved[PATH_MAX];
-    ASSERT_NE(realpath(pattern, resolved), nullptr);
-    folder_ = resolved;
+    folder_ = scratch_.path();
     make_file("a b.png");
     make_file("caf\xC3\xA9.png");
     make_file("e\xCC\x81.png");
     ASSERT_EQ(mkdir(in_folder("sub").c_str(), 0700), 0);
-    made_.push_back(in_folder("sub"));
   }
   void TearDown() override {
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) remove(it->c_str());
-    rmdir(folder_.c_str());
     host::Counts now = host::current_counts();
     EXPECT_EQ(now, counts_) << "before: " << counts_.describe() << "\nafter:  " << now.describe();
     LeakCheckedTest::TearDown();
@@ -50,7 +44,6 @@ class FolderItemTest : public LeakCheckedTest {
     FILE *file = fopen(in_folder(name).c_str(), "w");
     ASSERT_NE(file, nullptr);
     fclose(file);
-    made_.push_back(in_folder(name));
   }
 
   static bool FSRefOf(const host::FolderItem &item, FSRef *ref, HFSUniStr255 *name) {
@@ -64,8 +57,8 @@ class FolderItemTest : public LeakCheckedTest {
     return entry(spec, item.get()) != 0;
   }
 
-  std::string folder_;
-  std::vector<std::string> made_;
+  qvxtest::ScratchFolder scratch_;
+  std::string folder_;  // its path
   host::Counts counts_;
 };
 

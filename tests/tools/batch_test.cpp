@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "corpus_files.hpp"
 #include "qvx_process.hpp"
 #include "row_probe.hpp"
 #include "scratch_folder.hpp"
@@ -15,11 +16,11 @@ namespace {
 using nlohmann::json;
 
 // Inputs that are no images, in a folder of their own.
-std::vector<std::string> TextInputs(const ScratchFolder &folder, int count) {
+std::vector<std::string> TextInputs(const qvxtest::ScratchFolder &folder, int count) {
   std::vector<std::string> inputs;
   for (int i = 0; i < count; ++i) {
     std::string path = folder / ("text" + std::to_string(i) + ".png");
-    WriteFile(path, "no image " + std::to_string(i));
+    qvxtest::WriteFile(path, "no image " + std::to_string(i));
     inputs.push_back(path);
   }
   return inputs;
@@ -46,7 +47,7 @@ void ExpectOneLineEach(const std::string &err, const std::vector<std::string> &i
 }
 
 TEST(ToolBatch, EveryFailureIsOneLineNamingItsFile) {
-  ScratchFolder inputs_folder, out;
+  qvxtest::ScratchFolder inputs_folder, out;
   std::vector<std::string> inputs = TextInputs(inputs_folder, 7);
   for (const char *jobs : {"1", "3", "16"}) {
     QvxRun run = RunQvx(BatchArgs(inputs, out.path(), {"--format", "bmp", "-j", jobs}));
@@ -59,7 +60,7 @@ TEST(ToolBatch, EveryFailureIsOneLineNamingItsFile) {
 }
 
 TEST(ToolBatch, ProgressLineOnlyOnATerminal) {
-  ScratchFolder inputs_folder, out;
+  qvxtest::ScratchFolder inputs_folder, out;
   std::vector<std::string> inputs = TextInputs(inputs_folder, 3);
   QvxInput terminal;
   terminal.stderr_on_terminal = true;
@@ -77,10 +78,11 @@ TEST(ToolBatch, ProgressLineOnlyOnATerminal) {
 TEST(ToolBatch, ConvertsTheGoodInputsAndReportsTheBadOne) {
   SKIP_IF_BLOCKED(EncodingBlocked("png"));
   SKIP_IF_BLOCKED(InfoBlocked());
-  ScratchFolder inputs_folder, out;
+  qvxtest::ScratchFolder inputs_folder, out;
   std::vector<std::string> bad = TextInputs(inputs_folder, 1);
-  std::vector<std::string> inputs{Corpus(kProbeImage), Corpus("gif/porsche.gif"), bad[0],
-                                  Corpus("bmp/hopper.bmp"), Corpus("jpeg/testorig.jpg")};
+  std::vector<std::string> inputs{
+      qvxtest::CorpusPath(kProbeImage), qvxtest::CorpusPath("gif/porsche.gif"), bad[0],
+      qvxtest::CorpusPath("bmp/hopper.bmp"), qvxtest::CorpusPath("jpeg/testorig.jpg")};
   QvxRun run = RunQvx(BatchArgs(inputs, out.path(), {"--format", "png", "-j", "2"}));
   EXPECT_EQ(run.status, 1);
   ExpectOneLineEach(run.err, bad, "not an image");
@@ -100,13 +102,14 @@ TEST(ToolBatch, ConvertsTheGoodInputsAndReportsTheBadOne) {
 TEST(ToolBatch, EachInputKeepsItsFormatWithoutFormat) {
   SKIP_IF_BLOCKED(EncodingBlocked("gif"));
   SKIP_IF_BLOCKED(EncodingBlocked("bmp"));
-  ScratchFolder out;
+  qvxtest::ScratchFolder out;
   QvxRun run = RunQvx(
-      BatchArgs({Corpus("gif/porsche.gif"), Corpus("bmp/hopper.bmp")}, out.path(), {"-j", "2"}));
+      BatchArgs({qvxtest::CorpusPath("gif/porsche.gif"), qvxtest::CorpusPath("bmp/hopper.bmp")},
+                out.path(), {"-j", "2"}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(out.Entries(), (std::vector<std::string>{"hopper.bmp", "porsche.gif"}));
-  EXPECT_TRUE(ReadFile(out / "porsche.gif").starts_with("GIF8"));
-  EXPECT_TRUE(ReadFile(out / "hopper.bmp").starts_with("BM"));
+  EXPECT_TRUE(qvxtest::ReadFile(out / "porsche.gif").starts_with("GIF8"));
+  EXPECT_TRUE(qvxtest::ReadFile(out / "hopper.bmp").starts_with("BM"));
 }
 
 }  // namespace

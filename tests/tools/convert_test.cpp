@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "corpus_files.hpp"
 #include "image_peek.hpp"
 #include "qvx_process.hpp"
 #include "row_probe.hpp"
@@ -25,7 +26,7 @@ json InfoOf(const std::string &path) {
 }
 
 // Converts and expects success with nothing on standard error and no file but the output.
-void ConvertOk(const ScratchFolder &folder, std::vector<std::string> args) {
+void ConvertOk(const qvxtest::ScratchFolder &folder, std::vector<std::string> args) {
   args.insert(args.begin(), "convert");
   QvxRun run = RunQvx(args);
   EXPECT_EQ(run.status, 0) << run.err;
@@ -48,9 +49,9 @@ class ToolRoundTrip : public testing::TestWithParam<FormatCase> {};
 TEST_P(ToolRoundTrip, OutputReadsBackInItsFormatAndSize) {
   SKIP_IF_BLOCKED(EncodingBlocked(GetParam().probe));
   SKIP_IF_BLOCKED(InfoBlocked());
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   std::string out = folder / (std::string("out.") + GetParam().extension);
-  ConvertOk(folder, {Corpus(kProbeImage), out});
+  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), out});
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{std::string("out.") + GetParam().extension});
   json info = InfoOf(out);
   EXPECT_EQ(info["format"], GetParam().format);
@@ -70,19 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
 // request may be written as the current JPEG scheme, 7.
 TEST(ToolConvert, TiffCompressionIsTheOneAskedFor) {
   SKIP_IF_BLOCKED(EncodingBlocked("tif"));
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   const std::pair<const char *, std::vector<int>> kCompressions[] = {
       {"none", {1}}, {"lzw", {5}}, {"packbits", {32773}}, {"jpeg", {6, 7}}};
   for (const auto &[name, codes] : kCompressions) {
     std::string out = folder / (std::string(name) + ".tif");
-    ConvertOk(folder, {Corpus(kProbeImage), out, "--tiff-compression", name});
-    std::optional<int> written = TiffCompression(ReadFile(out));
+    ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), out, "--tiff-compression", name});
+    std::optional<int> written = TiffCompression(qvxtest::ReadFile(out));
     ASSERT_TRUE(written.has_value()) << name;
     EXPECT_NE(std::find(codes.begin(), codes.end(), *written), codes.end())
         << name << " written as " << *written;
   }
-  ConvertOk(folder, {Corpus(kProbeImage), folder / "default.tif"});
-  EXPECT_EQ(TiffCompression(ReadFile(folder / "default.tif")), 1);
+  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), folder / "default.tif"});
+  EXPECT_EQ(TiffCompression(qvxtest::ReadFile(folder / "default.tif")), 1);
 }
 
 // Fax compressions are for one bit a pixel: a colour image either gives a TIFF or fails
@@ -90,16 +91,17 @@ TEST(ToolConvert, TiffCompressionIsTheOneAskedFor) {
 TEST(ToolConvert, FaxCompressionOfAColourImageSucceedsOrFailsCleanly) {
   SKIP_IF_BLOCKED(EncodingBlocked("tif"));
   for (const char *name : {"fax3", "fax4"}) {
-    ScratchFolder folder;
-    QvxRun run =
-        RunQvx({"convert", Corpus(kProbeImage), folder / "out.tif", "--tiff-compression", name});
+    qvxtest::ScratchFolder folder;
+    QvxRun run = RunQvx({"convert", qvxtest::CorpusPath(kProbeImage), folder / "out.tif",
+                         "--tiff-compression", name});
     if (run.status == 0) {
       EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(TiffCompression(ReadFile(folder / "out.tif")).has_value()) << name;
+      EXPECT_TRUE(TiffCompression(qvxtest::ReadFile(folder / "out.tif")).has_value()) << name;
     } else {
       EXPECT_EQ(run.status, 1) << name;
       EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
-      EXPECT_TRUE(run.err.starts_with("qvx: " + Corpus(kProbeImage) + ": ")) << run.err;
+      EXPECT_TRUE(run.err.starts_with("qvx: " + qvxtest::CorpusPath(kProbeImage) + ": "))
+          << run.err;
       EXPECT_TRUE(folder.Entries().empty()) << name;
     }
   }
@@ -108,20 +110,22 @@ TEST(ToolConvert, FaxCompressionOfAColourImageSucceedsOrFailsCleanly) {
 // A lower factor compresses the same photo more, in JPEG files and in TIFF's JPEG compression.
 TEST(ToolConvert, JpegQualityChangesTheFile) {
   SKIP_IF_BLOCKED(EncodingBlocked("jpg"));
-  ScratchFolder folder;
-  std::string photo = Corpus("jpeg/testorig.jpg");
+  qvxtest::ScratchFolder folder;
+  std::string photo = qvxtest::CorpusPath("jpeg/testorig.jpg");
   ConvertOk(folder, {photo, folder / "low.jpg", "--quality", "0.1"});
   ConvertOk(folder, {photo, folder / "high.jpg", "--quality=1"});
-  EXPECT_LT(ReadFile(folder / "low.jpg").size(), ReadFile(folder / "high.jpg").size());
+  EXPECT_LT(qvxtest::ReadFile(folder / "low.jpg").size(),
+            qvxtest::ReadFile(folder / "high.jpg").size());
 }
 
 TEST(ToolConvert, QualityOfTiffJpegChangesTheFile) {
   SKIP_IF_BLOCKED(EncodingBlocked("tif"));
-  ScratchFolder folder;
-  std::string photo = Corpus("jpeg/testorig.jpg");
+  qvxtest::ScratchFolder folder;
+  std::string photo = qvxtest::CorpusPath("jpeg/testorig.jpg");
   ConvertOk(folder, {photo, folder / "low.tif", "--tiff-compression", "jpeg", "--quality", "0.1"});
   ConvertOk(folder, {photo, folder / "high.tif", "--tiff-compression", "jpeg", "--quality", "1"});
-  EXPECT_LT(ReadFile(folder / "low.tif").size(), ReadFile(folder / "high.tif").size());
+  EXPECT_LT(qvxtest::ReadFile(folder / "low.tif").size(),
+            qvxtest::ReadFile(folder / "high.tif").size());
 }
 
 // 227 x 149 into 100 x 100: proportionally 100 wide and 65.6 high; exactly, 100 x 100.
@@ -129,8 +133,8 @@ TEST(ToolConvert, SizeFitsProportionallyUnlessExact) {
   SKIP_IF_BLOCKED(TransformBlocked("scale"));
   SKIP_IF_BLOCKED(TransformBlocked("options"));
   SKIP_IF_BLOCKED(EncodingBlocked("png"));
-  ScratchFolder folder;
-  std::string photo = Corpus("jpeg/testorig.jpg");
+  qvxtest::ScratchFolder folder;
+  std::string photo = qvxtest::CorpusPath("jpeg/testorig.jpg");
   ConvertOk(folder, {photo, folder / "fit.png", "--size", "100x100"});
   ConvertOk(folder, {photo, folder / "exact.png", "--size", "100x100", "--exact"});
   ConvertOk(folder, {photo, folder / "fit-faded.png", "--size", "100x100", "--fade", "1"});
@@ -147,9 +151,9 @@ TEST(ToolConvert, SizeFitsProportionallyUnlessExact) {
 TEST(ToolConvert, FadeMakesAnOpaqueImageTranslucent) {
   SKIP_IF_BLOCKED(TransformBlocked("fade"));
   SKIP_IF_BLOCKED(EncodingBlocked("png"));
-  ScratchFolder folder;
-  ConvertOk(folder, {Corpus(kProbeImage), folder / "plain.png"});
-  ConvertOk(folder, {Corpus(kProbeImage), folder / "faded.png", "--fade", "0.5"});
+  qvxtest::ScratchFolder folder;
+  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), folder / "plain.png"});
+  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), folder / "faded.png", "--fade", "0.5"});
   EXPECT_EQ(InfoOf(folder / "plain.png")["hasAlpha"], false);
   json faded = InfoOf(folder / "faded.png");
   EXPECT_EQ(faded["hasAlpha"], true);
@@ -161,11 +165,12 @@ TEST(ToolConvert, FadeMakesAnOpaqueImageTranslucent) {
 TEST(ToolConvert, FlipTurnsTheRowsUpsideDown) {
   SKIP_IF_BLOCKED(TransformBlocked("options"));
   SKIP_IF_BLOCKED(EncodingBlocked("bmp"));
-  ScratchFolder folder;
-  ConvertOk(folder, {Corpus(kProbeImage), folder / "plain.bmp", "--size", "32x32", "--exact"});
-  ConvertOk(folder, {Corpus(kProbeImage), folder / "flipped.bmp", "--flip"});
-  std::optional<BmpRows> plain = ReadBmpRows(ReadFile(folder / "plain.bmp"));
-  std::optional<BmpRows> flipped = ReadBmpRows(ReadFile(folder / "flipped.bmp"));
+  qvxtest::ScratchFolder folder;
+  ConvertOk(folder,
+            {qvxtest::CorpusPath(kProbeImage), folder / "plain.bmp", "--size", "32x32", "--exact"});
+  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), folder / "flipped.bmp", "--flip"});
+  std::optional<BmpRows> plain = ReadBmpRows(qvxtest::ReadFile(folder / "plain.bmp"));
+  std::optional<BmpRows> flipped = ReadBmpRows(qvxtest::ReadFile(folder / "flipped.bmp"));
   ASSERT_TRUE(plain && flipped);
   ASSERT_EQ(plain->rows.size(), 32u);
   ASSERT_EQ(flipped->rows.size(), 32u);
@@ -178,9 +183,9 @@ TEST(ToolConvert, FlipTurnsTheRowsUpsideDown) {
 TEST(ToolConvert, StandardInputAndOutput) {
   SKIP_IF_BLOCKED(EncodingBlocked("png"));
   SKIP_IF_BLOCKED(EncodingBlocked("gif"));
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   QvxInput input;
-  input.stdin_path = Corpus(kProbeImage);
+  input.stdin_path = qvxtest::CorpusPath(kProbeImage);
   QvxRun piped = RunQvx({"convert", "-", "-", "--format", "gif"}, input);
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.err, "");
@@ -189,7 +194,7 @@ TEST(ToolConvert, StandardInputAndOutput) {
   EXPECT_EQ(to_file.status, 0) << to_file.err;
   QvxRun to_stdout = RunQvx({"convert", folder / "in.png", "-", "--format=.PNG"});
   EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
-  EXPECT_EQ(to_stdout.out, ReadFile(folder / "in.png"));
+  EXPECT_EQ(to_stdout.out, qvxtest::ReadFile(folder / "in.png"));
   EXPECT_TRUE(to_stdout.out.starts_with("\x89PNG"));
 }
 
@@ -207,14 +212,14 @@ class ToolPointSize : public testing::TestWithParam<PointSizeCase> {};
 // states 72 x pixels / points: 144 dpi across, 288 down.
 TEST_P(ToolPointSize, PixelsStayAndTheFileStatesTheResolutionTheSizeImplies) {
   const PointSizeCase &c = GetParam();
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   std::string out = folder / (std::string("out.") + c.extension);
-  ConvertOk(folder, {Corpus("jpeg/hopper.jpg"), out, "--size-points", "64x32"});
+  ConvertOk(folder, {qvxtest::CorpusPath("jpeg/hopper.jpg"), out, "--size-points", "64x32"});
   json info = InfoOf(out);
   EXPECT_EQ(info["pixelsWide"], 128);
   EXPECT_EQ(info["pixelsHigh"], 128);
   if (!c.states_resolution) return;
-  std::optional<Dpi> dpi = FileResolution(ReadFile(out));
+  std::optional<Dpi> dpi = FileResolution(qvxtest::ReadFile(out));
   ASSERT_TRUE(dpi.has_value());
   EXPECT_NEAR(dpi->x, 144, c.dpi_step);
   EXPECT_NEAR(dpi->y, 288, c.dpi_step);
@@ -233,15 +238,15 @@ INSTANTIATE_TEST_SUITE_P(EachFormat, ToolPointSize,
 
 // Scaled to 64 x 64 pixels, then given 32 x 32 points: a thumbnail at twice the resolution.
 TEST(ToolConvert, SizeThenPointSizeMakesADenseThumbnail) {
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   for (const char *name : {"thumb.png", "thumb.jpg"}) {
     SCOPED_TRACE(name);
-    ConvertOk(folder, {Corpus("jpeg/testorig.jpg"), folder / name, "--size", "64x64", "--exact",
-                       "--size-points", "32x32"});
+    ConvertOk(folder, {qvxtest::CorpusPath("jpeg/testorig.jpg"), folder / name, "--size", "64x64",
+                       "--exact", "--size-points", "32x32"});
     json info = InfoOf(folder / name);
     EXPECT_EQ(info["pixelsWide"], 64);
     EXPECT_EQ(info["pixelsHigh"], 64);
-    std::optional<Dpi> dpi = FileResolution(ReadFile(folder / name));
+    std::optional<Dpi> dpi = FileResolution(qvxtest::ReadFile(folder / name));
     ASSERT_TRUE(dpi.has_value());
     EXPECT_NEAR(dpi->x, 144, 0.0254);
     EXPECT_NEAR(dpi->y, 144, 0.0254);
@@ -251,13 +256,13 @@ TEST(ToolConvert, SizeThenPointSizeMakesADenseThumbnail) {
 // Without --size-points a file's own resolution goes out as it came in: hopper.png states
 // 3779 pixels per metre (96 dpi).
 TEST(ToolConvert, StatedResolutionGoesBackOutUnchanged) {
-  ScratchFolder folder;
-  std::string in = Corpus("png/hopper.png");
-  std::optional<Dpi> stated = FileResolution(ReadFile(in));
+  qvxtest::ScratchFolder folder;
+  std::string in = qvxtest::CorpusPath("png/hopper.png");
+  std::optional<Dpi> stated = FileResolution(qvxtest::ReadFile(in));
   ASSERT_TRUE(stated.has_value());
   for (const char *name : {"same.png", "same.tif"}) {
     ConvertOk(folder, {in, folder / name});
-    std::optional<Dpi> written = FileResolution(ReadFile(folder / name));
+    std::optional<Dpi> written = FileResolution(qvxtest::ReadFile(folder / name));
     ASSERT_TRUE(written.has_value()) << name;
     EXPECT_NEAR(written->x, stated->x, 1e-3) << name;
     EXPECT_NEAR(written->y, stated->y, 1e-3) << name;

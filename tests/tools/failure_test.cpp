@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "corpus_files.hpp"
 #include "qvx_process.hpp"
 #include "row_probe.hpp"
 #include "scratch_folder.hpp"
@@ -25,13 +26,13 @@ const BadInput kBadInputs[] = {
     {"signature-only.png", "\x89PNG\r\n\x1a\n", "not an image"},
 };
 
-std::string Make(const ScratchFolder &folder, const BadInput &input) {
+std::string Make(const qvxtest::ScratchFolder &folder, const BadInput &input) {
   std::string name = input.name;
   if (name.ends_with("/")) {
     name.pop_back();
     mkdir((folder / name).c_str(), 0755);
   } else if (input.bytes != nullptr) {
-    WriteFile(folder / name, input.bytes);
+    qvxtest::WriteFile(folder / name, input.bytes);
   }
   return folder / name;
 }
@@ -43,7 +44,7 @@ void ExpectOneFailure(const QvxRun &run, const std::string &file, const std::str
 
 TEST(ToolFailures, InfoNamesTheFileAndTheReason) {
   for (const BadInput &input : kBadInputs) {
-    ScratchFolder folder;
+    qvxtest::ScratchFolder folder;
     std::string path = Make(folder, input);
     QvxRun run = RunQvx({"info", path});
     ExpectOneFailure(run, path, input.reason);
@@ -53,7 +54,7 @@ TEST(ToolFailures, InfoNamesTheFileAndTheReason) {
 }
 
 TEST(ToolFailures, InfoReportsEveryBadFile) {
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   std::string a = Make(folder, kBadInputs[0]), b = Make(folder, kBadInputs[2]);
   QvxRun run = RunQvx({"info", a, b});
   EXPECT_EQ(run.status, 1);
@@ -62,7 +63,7 @@ TEST(ToolFailures, InfoReportsEveryBadFile) {
 
 TEST(ToolFailures, ConvertLeavesNoOutputFile) {
   for (const BadInput &input : kBadInputs) {
-    ScratchFolder folder;
+    qvxtest::ScratchFolder folder;
     std::string path = Make(folder, input);
     std::vector<std::string> before = folder.Entries();
     QvxRun run = RunQvx({"convert", path, folder / "out.png"});
@@ -72,20 +73,20 @@ TEST(ToolFailures, ConvertLeavesNoOutputFile) {
 }
 
 TEST(ToolFailures, ExistingOutputIsKeptWhenAConversionFails) {
-  ScratchFolder folder;
-  WriteFile(folder / "out.png", "the old output");
-  WriteFile(folder / "text.png", "not an image");
+  qvxtest::ScratchFolder folder;
+  qvxtest::WriteFile(folder / "out.png", "the old output");
+  qvxtest::WriteFile(folder / "text.png", "not an image");
   QvxRun run = RunQvx({"convert", folder / "text.png", folder / "out.png"});
   ExpectOneFailure(run, folder / "text.png", "not an image");
-  EXPECT_EQ(ReadFile(folder / "out.png"), "the old output");
+  EXPECT_EQ(qvxtest::ReadFile(folder / "out.png"), "the old output");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"out.png", "text.png"}));
 }
 
 // Checked before the image is loaded, so these fail the same while rows are being built.
 TEST(ToolFailures, OutputFolderThatCannotTakeTheFileIsNamed) {
-  ScratchFolder folder;
-  WriteFile(folder / "file", "a file, not a folder");
-  std::string image = Corpus(kProbeImage);
+  qvxtest::ScratchFolder folder;
+  qvxtest::WriteFile(folder / "file", "a file, not a folder");
+  std::string image = qvxtest::CorpusPath(kProbeImage);
   QvxRun missing = RunQvx({"convert", image, folder / "none/out.png"});
   ExpectOneFailure(missing, folder / "none", "No such file or directory");
   QvxRun not_folder = RunQvx({"convert", image, folder / "file/out.png"});
@@ -97,16 +98,16 @@ TEST(ToolFailures, OutputFolderThatCannotTakeTheFileIsNamed) {
 
 TEST(ToolFailures, OutputOverAFolderFailsAtTheRename) {
   SKIP_IF_BLOCKED(EncodingBlocked("png"));
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   mkdir((folder / "taken.png").c_str(), 0755);
-  QvxRun run = RunQvx({"convert", Corpus(kProbeImage), folder / "taken.png"});
+  QvxRun run = RunQvx({"convert", qvxtest::CorpusPath(kProbeImage), folder / "taken.png"});
   ExpectOneFailure(run, folder / "taken.png", "Is a directory");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"taken.png"});
 }
 
 TEST(ToolFailures, StandardInputThatIsNoImage) {
-  ScratchFolder folder;
-  WriteFile(folder / "text", "no image here");
+  qvxtest::ScratchFolder folder;
+  qvxtest::WriteFile(folder / "text", "no image here");
   QvxInput input;
   input.stdin_path = folder / "text";
   ExpectOneFailure(RunQvx({"info", "-"}, input), "standard input", "not an image");
@@ -116,15 +117,16 @@ TEST(ToolFailures, StandardInputThatIsNoImage) {
 }
 
 TEST(ToolFailures, MissingBundlesAreOneLine) {
-  ScratchFolder empty;
+  qvxtest::ScratchFolder empty;
   QvxInput input;
   input.bundle_dir = empty.path();
   std::string expected = "qvx: no bundle at " + empty.path() + "/QVXFamily.so\n";
-  std::string image = Corpus(kProbeImage);
-  for (std::vector<std::string> args : {std::vector<std::string>{"info", image},
-                                        {"convert", image, empty / "out.png"},
-                                        {"convert", image, Corpus("gif/porsche.gif"), "--out-dir",
-                                         empty.path(), "--format", "png", "-j", "2"}}) {
+  std::string image = qvxtest::CorpusPath(kProbeImage);
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"info", image},
+        {"convert", image, empty / "out.png"},
+        {"convert", image, qvxtest::CorpusPath("gif/porsche.gif"), "--out-dir", empty.path(),
+         "--format", "png", "-j", "2"}}) {
     QvxRun run = RunQvx(args, input);
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.err, expected) << args[0];

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "corpus_files.hpp"
 #include "qvx_process.hpp"
 #include "row_probe.hpp"
 #include "scratch_folder.hpp"
@@ -59,11 +60,11 @@ TEST(ToolInfo, JsonDescribesEachFormat) {
   SKIP_IF_BLOCKED(InfoBlocked());
   for (const InfoCase &c : kInfoCases) {
     SCOPED_TRACE(c.file);
-    QvxRun run = RunQvx({"info", "--json", Corpus(c.file)});
+    QvxRun run = RunQvx({"info", "--json", qvxtest::CorpusPath(c.file)});
     ASSERT_EQ(run.status, 0) << run.err;
     json reports = json::parse(run.out);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0]["file"], Corpus(c.file));
+    EXPECT_EQ(reports[0]["file"], qvxtest::CorpusPath(c.file));
     ExpectReport(reports[0], c);
   }
 }
@@ -71,11 +72,12 @@ TEST(ToolInfo, JsonDescribesEachFormat) {
 TEST(ToolInfo, LineDescribesEachFormat) {
   SKIP_IF_BLOCKED(InfoBlocked());
   for (const InfoCase &c : kInfoCases) {
-    QvxRun run = RunQvx({"info", Corpus(c.file)});
+    QvxRun run = RunQvx({"info", qvxtest::CorpusPath(c.file)});
     ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
     ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
-    std::string start = Corpus(c.file) + ": " + c.format + ", " + std::to_string(c.pixels_wide) +
-                        "x" + std::to_string(c.pixels_high) + " pixels, ";
+    std::string start = qvxtest::CorpusPath(c.file) + ": " + c.format + ", " +
+                        std::to_string(c.pixels_wide) + "x" + std::to_string(c.pixels_high) +
+                        " pixels, ";
     std::string middle = " points, " + Counted(c.representations, "representation") + ", " +
                          (c.alpha ? "alpha" : "no alpha") + ", ";
     std::string end = ", " + std::to_string(c.bits) + " bits per sample, valid\n";
@@ -90,11 +92,11 @@ TEST(ToolInfo, LineDescribesEachFormat) {
 TEST(ToolInfo, PointSize) {
   SKIP_IF_BLOCKED(InfoBlocked());
   SKIP_IF_BLOCKED(PointSizeBlocked());
-  QvxRun run = RunQvx({"info", Corpus(kProbeImage)});
-  EXPECT_EQ(run.out, Corpus(kProbeImage) +
+  QvxRun run = RunQvx({"info", qvxtest::CorpusPath(kProbeImage)});
+  EXPECT_EQ(run.out, qvxtest::CorpusPath(kProbeImage) +
                          ": PNG, 32x32 pixels, 32x32 points, 1 representation, no alpha, "
                          "NSCalibratedRGBColorSpace, 8 bits per sample, valid\n");
-  QvxRun json_run = RunQvx({"info", "--json", Corpus("png/cdfn2c08.png")});
+  QvxRun json_run = RunQvx({"info", "--json", qvxtest::CorpusPath("png/cdfn2c08.png")});
   ASSERT_EQ(json_run.status, 0) << json_run.err;
   json report = json::parse(json_run.out)[0];
   EXPECT_GT(report["size"]["width"].get<double>(), 0);
@@ -106,7 +108,7 @@ TEST(ToolInfo, PointSize) {
 // background colour.
 TEST(ToolInfo, JsonHoldsTheImageAttributes) {
   SKIP_IF_BLOCKED(InfoBlocked());
-  QvxRun run = RunQvx({"info", "--json", Corpus(kProbeImage)});
+  QvxRun run = RunQvx({"info", "--json", qvxtest::CorpusPath(kProbeImage)});
   ASSERT_EQ(run.status, 0) << run.err;
   json expected = json::parse(R"({
     "isValid": true, "isFlipped": false, "isTemplate": false,
@@ -121,7 +123,7 @@ TEST(ToolInfo, JsonHoldsTheImageAttributes) {
 // Pages of 10 x 10, 10 x 10 and 20 x 20 pixels; the first stands for the image.
 TEST(ToolInfo, EveryPageOfAMultiPageTiff) {
   SKIP_IF_BLOCKED(InfoBlocked());
-  QvxRun run = RunQvx({"info", "--json", Corpus("tiff/multipage.tiff")});
+  QvxRun run = RunQvx({"info", "--json", qvxtest::CorpusPath("tiff/multipage.tiff")});
   ASSERT_EQ(run.status, 0) << run.err;
   json report = json::parse(run.out)[0];
   EXPECT_EQ(report["pixelsWide"], 10);
@@ -137,10 +139,10 @@ TEST(ToolInfo, EveryPageOfAMultiPageTiff) {
 
 TEST(ToolInfo, SeveralFilesInOrderWithTheBadOnesOnStandardError) {
   SKIP_IF_BLOCKED(InfoBlocked());
-  ScratchFolder folder;
-  WriteFile(folder / "text.png", "not an image");
-  std::vector<std::string> files{Corpus("gif/porsche.gif"), folder / "text.png",
-                                 Corpus("bmp/hopper.bmp")};
+  qvxtest::ScratchFolder folder;
+  qvxtest::WriteFile(folder / "text.png", "not an image");
+  std::vector<std::string> files{qvxtest::CorpusPath("gif/porsche.gif"), folder / "text.png",
+                                 qvxtest::CorpusPath("bmp/hopper.bmp")};
   QvxRun lines = RunQvx({"info", files[0], files[1], files[2]});
   EXPECT_EQ(lines.status, 1);
   EXPECT_EQ(lines.err, "qvx: " + files[1] + ": not an image\n");
@@ -159,9 +161,9 @@ TEST(ToolInfo, SeveralFilesInOrderWithTheBadOnesOnStandardError) {
 // Names are JSON strings whatever they hold.
 TEST(ToolInfo, JsonKeepsAnyFileName) {
   SKIP_IF_BLOCKED(InfoBlocked());
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   std::string name = folder / "quote\" back\\slash\ttab \xc3\xa9.png";
-  WriteFile(name, ReadFile(Corpus(kProbeImage)));
+  qvxtest::WriteFile(name, qvxtest::ReadFile(qvxtest::CorpusPath(kProbeImage)));
   QvxRun run = RunQvx({"info", "--json", name});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(json::parse(run.out)[0]["file"], name);
@@ -170,7 +172,7 @@ TEST(ToolInfo, JsonKeepsAnyFileName) {
 TEST(ToolInfo, StandardInput) {
   SKIP_IF_BLOCKED(InfoBlocked());
   QvxInput input;
-  input.stdin_path = Corpus("jpeg/testorig.jpg");
+  input.stdin_path = qvxtest::CorpusPath("jpeg/testorig.jpg");
   QvxRun run = RunQvx({"info", "-"}, input);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out.starts_with("-: JPEG, 227x149 pixels, ")) << run.out;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "../appkit/test_http_server.hpp"
+#include "corpus_files.hpp"
 #include "qvx_process.hpp"
 #include "scratch_folder.hpp"
 
@@ -64,15 +65,16 @@ void ExpectDescribed(const QvxRun &run, const std::string &url, const LoadCase &
 
 TEST(ToolLoad, FilesLoadThroughTheirFileUrls) {
   for (const LoadCase &c : kLoadCases) {
-    std::string path = Corpus(c.file);
+    std::string path = qvxtest::CorpusPath(c.file);
     ExpectDescribed(RunQvx({"load", path}), "file://" + path, c);
   }
 }
 
 TEST(ToolLoad, RelativeAndOddFileNamesBecomeAbsolutePercentEncodedUrls) {
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   mkdir((folder / "a dir").c_str(), 0755);
-  WriteFile(folder / "a dir/50% #1.png", ReadFile(Corpus(kLoadCases[0].file)));
+  qvxtest::WriteFile(folder / "a dir/50% #1.png",
+                     qvxtest::ReadFile(qvxtest::CorpusPath(kLoadCases[0].file)));
   // qvx runs in the test's working folder; the way from there to the scratch folder.
   const std::string cwd = WorkingFolder();
   const std::string way = UpToRoot(cwd) + folder.path().substr(1);
@@ -81,7 +83,7 @@ TEST(ToolLoad, RelativeAndOddFileNamesBecomeAbsolutePercentEncodedUrls) {
 }
 
 TEST(ToolLoad, HttpUrlsGoAsTheyAre) {
-  const std::string png = ReadFile(Corpus(kLoadCases[0].file));
+  const std::string png = qvxtest::ReadFile(qvxtest::CorpusPath(kLoadCases[0].file));
   TestHttpServer server({
       {"/image.png", {200, BytesOf(png)}},
       {"/gone.png", {404, BytesOf(png)}},
@@ -94,17 +96,16 @@ TEST(ToolLoad, HttpUrlsGoAsTheyAre) {
     QvxRun run = RunQvx({"load", server.Url(path)});
     EXPECT_EQ(run.status, 1) << path;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "qvx: " + server.Url(path) + ": could not be loaded, or is not an image\n");
+    EXPECT_EQ(run.err, "qvx: " + server.Url(path) + ": could not be loaded, or is not an image\n");
   }
   EXPECT_EQ(server.requests(), 3);
 }
 
 TEST(ToolLoad, FailuresNameTheInputAndTheReason) {
-  ScratchFolder folder;
+  qvxtest::ScratchFolder folder;
   mkdir((folder / "folder.png").c_str(), 0755);
-  WriteFile(folder / "text.png", "this is not an image\n");
-  WriteFile(folder / "empty.png", "");
+  qvxtest::WriteFile(folder / "text.png", "this is not an image\n");
+  qvxtest::WriteFile(folder / "empty.png", "");
   const struct {
     std::string input;
     const char *reason;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bundle_fixture.hpp"
+#include "corpus_files.hpp"
 #include "host/host.hpp"
 #include "scratch_folder.hpp"
 
@@ -17,7 +18,7 @@ host::Host &Host() { return host::Host::instance(); }
 host::Object ProbeImage() {
   qvxtest::LoadBundleOnce("QVXFamily.so");
   qvxtest::LoadBundleOnce("NSImageQVX.so");
-  std::string bytes = ReadFile(Corpus(kProbeImage));
+  std::string bytes = qvxtest::ReadFile(qvxtest::CorpusPath(kProbeImage));
   host::Object image = Host().make("NSImageQVX");
   host::String data = host::String::bytes(bytes.data(), bytes.size());
   bool loaded = Host().call<bool>(image, "initWithData(data as string) as boolean", data);

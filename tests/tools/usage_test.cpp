@@ -52,7 +52,7 @@ const UsageCase kUsageCases[] = {
 };
 
 std::vector<std::string> InFolder(const std::vector<std::string> &args,
-                                  const ScratchFolder &folder) {
+                                  const qvxtest::ScratchFolder &folder) {
   std::vector<std::string> placed;
   for (const std::string &arg : args) {
     placed.push_back(arg.starts_with("@") ? folder.path() + arg.substr(1) : arg);
@@ -62,7 +62,7 @@ std::vector<std::string> InFolder(const std::vector<std::string> &args,
 
 TEST(ToolUsage, MistakesAreOneLineWithStatusTwoBeforeAnyFileIsRead) {
   for (const UsageCase &c : kUsageCases) {
-    ScratchFolder folder;
+    qvxtest::ScratchFolder folder;
     std::vector<std::string> args = InFolder(c.args, folder);
     QvxRun run = RunQvx(args);
     std::string shown = testing::PrintToString(c.args);

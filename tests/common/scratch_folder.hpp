@@ -1,11 +1,12 @@
-// A fresh folder per test for inputs and outputs, removed with everything in it at the end;
-// files written and read whole; corpus files by their path in the corpus.
+// A fresh folder per test for the files it makes, removed with everything in it at the end (its
+// path resolved, so that it is the path the File Manager gives back); files written and read
+// whole.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace tooltest {
+namespace qvxtest {
 
 class ScratchFolder {
  public:
@@ -27,7 +28,5 @@ class ScratchFolder {
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);
-// The path of a corpus file ("png/basn2c08.png"), from $QVX_CORPUS.
-std::string Corpus(const std::string &relative);
 
-}  // namespace tooltest
+}  // namespace qvxtest

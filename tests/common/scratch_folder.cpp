@@ -4,18 +4,19 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace tooltest {
+namespace qvxtest {
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = testing::TempDir() + "qvx_tool_test.XXXXXX";
+  std::string pattern = testing::TempDir() + "qvx_test.XXXXXX";
   const char *made = mkdtemp(pattern.data());
   EXPECT_NE(made, nullptr) << "cannot make " << pattern;
-  path_ = pattern;
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(pattern, error);
+  path_ = error ? pattern : resolved.string();
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -47,9 +48,4 @@ void WriteFile(const std::string &path, const std::string &bytes) {
 
 bool Exists(const std::string &path) { return std::filesystem::exists(path); }
 
-std::string Corpus(const std::string &relative) {
-  const char *corpus = std::getenv("QVX_CORPUS");
-  return std::string(corpus != nullptr ? corpus : "../shared/corpus") + "/" + relative;
-}
-
-}  // namespace tooltest
+}  // namespace qvxtest
