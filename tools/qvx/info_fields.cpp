@@ -1,15 +1,9 @@
 #include "info_fields.hpp"
 
+#include "fact_text.hpp"
+
 namespace qvx {
 namespace {
-
-std::string counted(int32_t n, const char *one, const char *many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string size_text(const std::string &width, const std::string &height, const char *unit) {
-  return width + "x" + height + " " + unit;
-}
 
 JsonValue size_object(double width, double height) {
   return JsonValue::Object{{"width", width}, {"height", height}};
@@ -42,8 +36,7 @@ void add_pixel_size(std::vector<InfoField> &fields, const RepresentationFacts *f
   }
   fields.push_back({"pixelsWide", first->pixels_wide, ""});
   fields.push_back({"pixelsHigh", first->pixels_high,
-                    size_text(std::to_string(first->pixels_wide),
-                              std::to_string(first->pixels_high), "pixels")});
+                    size_text(first->pixels_wide, first->pixels_high, "pixels")});
 }
 
 void add_sample_format(std::vector<InfoField> &fields, const RepresentationFacts *first) {
@@ -93,7 +86,7 @@ std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const Imag
   add_format(fields, format);
   add_pixel_size(fields, first);
   fields.push_back({"size", size_object(facts.width, facts.height),
-                    size_text(number_text(facts.width), number_text(facts.height), "points")});
+                    size_text(facts.width, facts.height, "points")});
   fields.push_back({"representationsCount", facts.representations_count,
                     counted(facts.representations_count, "representation", "representations")});
   add_sample_format(fields, first);

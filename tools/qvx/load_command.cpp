@@ -11,6 +11,7 @@
 
 #include "bundle_loading.hpp"
 #include "commands.hpp"
+#include "fact_text.hpp"
 #include "image_facts.hpp"
 #include "image_scope.hpp"
 #include "json_value.hpp"
@@ -70,17 +71,10 @@ std::string unreadable_reason(const std::string &path) {
   return "";
 }
 
-std::string counted(std::size_t n, const char *one, const char *many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string size_text(double width, double height, const char *unit) {
-  return number_text(width) + "x" + number_text(height) + " " + unit;
-}
-
 void print_facts(const std::string &url, const ImageFacts &facts) {
   std::cout << url << ": " << size_text(facts.width, facts.height, "points") << ", "
-            << counted(facts.representations.size(), "representation", "representations")
+            << counted(static_cast<long long>(facts.representations.size()), "representation",
+                       "representations")
             << "\n";
   for (std::size_t i = 0; i < facts.representations.size(); ++i) {
     const RepresentationFacts &rep = facts.representations[i];
