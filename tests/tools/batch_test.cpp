@@ -7,7 +7,6 @@
 
 #include "corpus_files.hpp"
 #include "qvx_process.hpp"
-#include "row_probe.hpp"
 #include "scratch_folder.hpp"
 
 namespace tooltest {
@@ -76,12 +75,10 @@ TEST(ToolBatch, ProgressLineOnlyOnATerminal) {
 }
 
 TEST(ToolBatch, ConvertsTheGoodInputsAndReportsTheBadOne) {
-  SKIP_IF_BLOCKED(EncodingBlocked("png"));
-  SKIP_IF_BLOCKED(InfoBlocked());
   qvxtest::ScratchFolder inputs_folder, out;
   std::vector<std::string> bad = TextInputs(inputs_folder, 1);
   std::vector<std::string> inputs{
-      qvxtest::CorpusPath(kProbeImage), qvxtest::CorpusPath("gif/porsche.gif"), bad[0],
+      qvxtest::CorpusPath(kPlainImage), qvxtest::CorpusPath("gif/porsche.gif"), bad[0],
       qvxtest::CorpusPath("bmp/hopper.bmp"), qvxtest::CorpusPath("jpeg/testorig.jpg")};
   QvxRun run = RunQvx(BatchArgs(inputs, out.path(), {"--format", "png", "-j", "2"}));
   EXPECT_EQ(run.status, 1);
@@ -100,8 +97,6 @@ TEST(ToolBatch, ConvertsTheGoodInputsAndReportsTheBadOne) {
 }
 
 TEST(ToolBatch, EachInputKeepsItsFormatWithoutFormat) {
-  SKIP_IF_BLOCKED(EncodingBlocked("gif"));
-  SKIP_IF_BLOCKED(EncodingBlocked("bmp"));
   qvxtest::ScratchFolder out;
   QvxRun run = RunQvx(
       BatchArgs({qvxtest::CorpusPath("gif/porsche.gif"), qvxtest::CorpusPath("bmp/hopper.bmp")},

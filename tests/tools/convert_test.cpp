@@ -9,7 +9,6 @@
 #include "corpus_files.hpp"
 #include "image_peek.hpp"
 #include "qvx_process.hpp"
-#include "row_probe.hpp"
 #include "scratch_folder.hpp"
 
 namespace tooltest {
@@ -39,7 +38,6 @@ void ConvertOk(const qvxtest::ScratchFolder &folder, std::vector<std::string> ar
 struct FormatCase {
   const char *extension;
   const char *format;
-  const char *probe;  // the extension whose row encodes it
 };
 
 void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.extension; }
@@ -47,11 +45,9 @@ void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.extension; }
 class ToolRoundTrip : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(ToolRoundTrip, OutputReadsBackInItsFormatAndSize) {
-  SKIP_IF_BLOCKED(EncodingBlocked(GetParam().probe));
-  SKIP_IF_BLOCKED(InfoBlocked());
   qvxtest::ScratchFolder folder;
   std::string out = folder / (std::string("out.") + GetParam().extension);
-  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), out});
+  ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), out});
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{std::string("out.") + GetParam().extension});
   json info = InfoOf(out);
   EXPECT_EQ(info["format"], GetParam().format);
@@ -59,40 +55,37 @@ TEST_P(ToolRoundTrip, OutputReadsBackInItsFormatAndSize) {
   EXPECT_EQ(info["pixelsHigh"], 32);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachFormat, ToolRoundTrip,
-    testing::Values(FormatCase{"png", "PNG", "png"}, FormatCase{"jpg", "JPEG", "jpg"},
-                    FormatCase{"JPEG", "JPEG", "jpg"}, FormatCase{"tif", "TIFF", "tif"},
-                    FormatCase{"tiff", "TIFF", "tif"}, FormatCase{"gif", "GIF", "gif"},
-                    FormatCase{"bmp", "BMP", "bmp"}),
-    [](const auto &param) { return std::string(param.param.extension); });
+INSTANTIATE_TEST_SUITE_P(EachFormat, ToolRoundTrip,
+                         testing::Values(FormatCase{"png", "PNG"}, FormatCase{"jpg", "JPEG"},
+                                         FormatCase{"JPEG", "JPEG"}, FormatCase{"tif", "TIFF"},
+                                         FormatCase{"tiff", "TIFF"}, FormatCase{"gif", "GIF"},
+                                         FormatCase{"bmp", "BMP"}),
+                         [](const auto &param) { return std::string(param.param.extension); });
 
 // The TIFF compression code asked for (Cocoa's) and the ones a file may carry for it: a JPEG
 // request may be written as the current JPEG scheme, 7.
 TEST(ToolConvert, TiffCompressionIsTheOneAskedFor) {
-  SKIP_IF_BLOCKED(EncodingBlocked("tif"));
   qvxtest::ScratchFolder folder;
   const std::pair<const char *, std::vector<int>> kCompressions[] = {
       {"none", {1}}, {"lzw", {5}}, {"packbits", {32773}}, {"jpeg", {6, 7}}};
   for (const auto &[name, codes] : kCompressions) {
     std::string out = folder / (std::string(name) + ".tif");
-    ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), out, "--tiff-compression", name});
+    ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), out, "--tiff-compression", name});
     std::optional<int> written = TiffCompression(qvxtest::ReadFile(out));
     ASSERT_TRUE(written.has_value()) << name;
     EXPECT_NE(std::find(codes.begin(), codes.end(), *written), codes.end())
         << name << " written as " << *written;
   }
-  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), folder / "default.tif"});
+  ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), folder / "default.tif"});
   EXPECT_EQ(TiffCompression(qvxtest::ReadFile(folder / "default.tif")), 1);
 }
 
 // Fax compressions are for one bit a pixel: a colour image either gives a TIFF or fails
 // cleanly, as the plug-in decides.
 TEST(ToolConvert, FaxCompressionOfAColourImageSucceedsOrFailsCleanly) {
-  SKIP_IF_BLOCKED(EncodingBlocked("tif"));
   for (const char *name : {"fax3", "fax4"}) {
     qvxtest::ScratchFolder folder;
-    QvxRun run = RunQvx({"convert", qvxtest::CorpusPath(kProbeImage), folder / "out.tif",
+    QvxRun run = RunQvx({"convert", qvxtest::CorpusPath(kPlainImage), folder / "out.tif",
                          "--tiff-compression", name});
     if (run.status == 0) {
       EXPECT_EQ(run.err, "");
@@ -100,7 +93,7 @@ TEST(ToolConvert, FaxCompressionOfAColourImageSucceedsOrFailsCleanly) {
     } else {
       EXPECT_EQ(run.status, 1) << name;
       EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
-      EXPECT_TRUE(run.err.starts_with("qvx: " + qvxtest::CorpusPath(kProbeImage) + ": "))
+      EXPECT_TRUE(run.err.starts_with("qvx: " + qvxtest::CorpusPath(kPlainImage) + ": "))
           << run.err;
       EXPECT_TRUE(folder.Entries().empty()) << name;
     }
@@ -109,7 +102,6 @@ TEST(ToolConvert, FaxCompressionOfAColourImageSucceedsOrFailsCleanly) {
 
 // A lower factor compresses the same photo more, in JPEG files and in TIFF's JPEG compression.
 TEST(ToolConvert, JpegQualityChangesTheFile) {
-  SKIP_IF_BLOCKED(EncodingBlocked("jpg"));
   qvxtest::ScratchFolder folder;
   std::string photo = qvxtest::CorpusPath("jpeg/testorig.jpg");
   ConvertOk(folder, {photo, folder / "low.jpg", "--quality", "0.1"});
@@ -119,7 +111,6 @@ TEST(ToolConvert, JpegQualityChangesTheFile) {
 }
 
 TEST(ToolConvert, QualityOfTiffJpegChangesTheFile) {
-  SKIP_IF_BLOCKED(EncodingBlocked("tif"));
   qvxtest::ScratchFolder folder;
   std::string photo = qvxtest::CorpusPath("jpeg/testorig.jpg");
   ConvertOk(folder, {photo, folder / "low.tif", "--tiff-compression", "jpeg", "--quality", "0.1"});
@@ -130,9 +121,6 @@ TEST(ToolConvert, QualityOfTiffJpegChangesTheFile) {
 
 // 227 x 149 into 100 x 100: proportionally 100 wide and 65.6 high; exactly, 100 x 100.
 TEST(ToolConvert, SizeFitsProportionallyUnlessExact) {
-  SKIP_IF_BLOCKED(TransformBlocked("scale"));
-  SKIP_IF_BLOCKED(TransformBlocked("options"));
-  SKIP_IF_BLOCKED(EncodingBlocked("png"));
   qvxtest::ScratchFolder folder;
   std::string photo = qvxtest::CorpusPath("jpeg/testorig.jpg");
   ConvertOk(folder, {photo, folder / "fit.png", "--size", "100x100"});
@@ -149,11 +137,9 @@ TEST(ToolConvert, SizeFitsProportionallyUnlessExact) {
 }
 
 TEST(ToolConvert, FadeMakesAnOpaqueImageTranslucent) {
-  SKIP_IF_BLOCKED(TransformBlocked("fade"));
-  SKIP_IF_BLOCKED(EncodingBlocked("png"));
   qvxtest::ScratchFolder folder;
-  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), folder / "plain.png"});
-  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), folder / "faded.png", "--fade", "0.5"});
+  ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), folder / "plain.png"});
+  ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), folder / "faded.png", "--fade", "0.5"});
   EXPECT_EQ(InfoOf(folder / "plain.png")["hasAlpha"], false);
   json faded = InfoOf(folder / "faded.png");
   EXPECT_EQ(faded["hasAlpha"], true);
@@ -163,12 +149,10 @@ TEST(ToolConvert, FadeMakesAnOpaqueImageTranslucent) {
 // Flipped, row y holds what row 31 - y held; drawn at the same size, so within a step of
 // rounding.
 TEST(ToolConvert, FlipTurnsTheRowsUpsideDown) {
-  SKIP_IF_BLOCKED(TransformBlocked("options"));
-  SKIP_IF_BLOCKED(EncodingBlocked("bmp"));
   qvxtest::ScratchFolder folder;
   ConvertOk(folder,
-            {qvxtest::CorpusPath(kProbeImage), folder / "plain.bmp", "--size", "32x32", "--exact"});
-  ConvertOk(folder, {qvxtest::CorpusPath(kProbeImage), folder / "flipped.bmp", "--flip"});
+            {qvxtest::CorpusPath(kPlainImage), folder / "plain.bmp", "--size", "32x32", "--exact"});
+  ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), folder / "flipped.bmp", "--flip"});
   std::optional<BmpRows> plain = ReadBmpRows(qvxtest::ReadFile(folder / "plain.bmp"));
   std::optional<BmpRows> flipped = ReadBmpRows(qvxtest::ReadFile(folder / "flipped.bmp"));
   ASSERT_TRUE(plain && flipped);
@@ -181,11 +165,9 @@ TEST(ToolConvert, FlipTurnsTheRowsUpsideDown) {
 }
 
 TEST(ToolConvert, StandardInputAndOutput) {
-  SKIP_IF_BLOCKED(EncodingBlocked("png"));
-  SKIP_IF_BLOCKED(EncodingBlocked("gif"));
   qvxtest::ScratchFolder folder;
   QvxInput input;
-  input.stdin_path = qvxtest::CorpusPath(kProbeImage);
+  input.stdin_path = qvxtest::CorpusPath(kPlainImage);
   QvxRun piped = RunQvx({"convert", "-", "-", "--format", "gif"}, input);
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.err, "");

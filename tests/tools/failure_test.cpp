@@ -5,7 +5,6 @@
 
 #include "corpus_files.hpp"
 #include "qvx_process.hpp"
-#include "row_probe.hpp"
 #include "scratch_folder.hpp"
 
 namespace tooltest {
@@ -86,7 +85,7 @@ TEST(ToolFailures, ExistingOutputIsKeptWhenAConversionFails) {
 TEST(ToolFailures, OutputFolderThatCannotTakeTheFileIsNamed) {
   qvxtest::ScratchFolder folder;
   qvxtest::WriteFile(folder / "file", "a file, not a folder");
-  std::string image = qvxtest::CorpusPath(kProbeImage);
+  std::string image = qvxtest::CorpusPath(kPlainImage);
   QvxRun missing = RunQvx({"convert", image, folder / "none/out.png"});
   ExpectOneFailure(missing, folder / "none", "No such file or directory");
   QvxRun not_folder = RunQvx({"convert", image, folder / "file/out.png"});
@@ -97,10 +96,9 @@ TEST(ToolFailures, OutputFolderThatCannotTakeTheFileIsNamed) {
 }
 
 TEST(ToolFailures, OutputOverAFolderFailsAtTheRename) {
-  SKIP_IF_BLOCKED(EncodingBlocked("png"));
   qvxtest::ScratchFolder folder;
   mkdir((folder / "taken.png").c_str(), 0755);
-  QvxRun run = RunQvx({"convert", qvxtest::CorpusPath(kProbeImage), folder / "taken.png"});
+  QvxRun run = RunQvx({"convert", qvxtest::CorpusPath(kPlainImage), folder / "taken.png"});
   ExpectOneFailure(run, folder / "taken.png", "Is a directory");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"taken.png"});
 }
@@ -121,7 +119,7 @@ TEST(ToolFailures, MissingBundlesAreOneLine) {
   QvxInput input;
   input.bundle_dir = empty.path();
   std::string expected = "qvx: no bundle at " + empty.path() + "/QVXFamily.so\n";
-  std::string image = qvxtest::CorpusPath(kProbeImage);
+  std::string image = qvxtest::CorpusPath(kPlainImage);
   for (std::vector<std::string> args :
        {std::vector<std::string>{"info", image},
         {"convert", image, empty / "out.png"},

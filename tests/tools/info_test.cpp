@@ -5,7 +5,6 @@
 
 #include "corpus_files.hpp"
 #include "qvx_process.hpp"
-#include "row_probe.hpp"
 #include "scratch_folder.hpp"
 
 namespace tooltest {
@@ -57,7 +56,6 @@ void ExpectReport(const json &report, const InfoCase &c) {
 }
 
 TEST(ToolInfo, JsonDescribesEachFormat) {
-  SKIP_IF_BLOCKED(InfoBlocked());
   for (const InfoCase &c : kInfoCases) {
     SCOPED_TRACE(c.file);
     QvxRun run = RunQvx({"info", "--json", qvxtest::CorpusPath(c.file)});
@@ -70,7 +68,6 @@ TEST(ToolInfo, JsonDescribesEachFormat) {
 }
 
 TEST(ToolInfo, LineDescribesEachFormat) {
-  SKIP_IF_BLOCKED(InfoBlocked());
   for (const InfoCase &c : kInfoCases) {
     QvxRun run = RunQvx({"info", qvxtest::CorpusPath(c.file)});
     ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
@@ -90,10 +87,8 @@ TEST(ToolInfo, LineDescribesEachFormat) {
 // Without a resolution chunk a PNG is as many points as pixels; with one, the image is as
 // large as its representation.
 TEST(ToolInfo, PointSize) {
-  SKIP_IF_BLOCKED(InfoBlocked());
-  SKIP_IF_BLOCKED(PointSizeBlocked());
-  QvxRun run = RunQvx({"info", qvxtest::CorpusPath(kProbeImage)});
-  EXPECT_EQ(run.out, qvxtest::CorpusPath(kProbeImage) +
+  QvxRun run = RunQvx({"info", qvxtest::CorpusPath(kPlainImage)});
+  EXPECT_EQ(run.out, qvxtest::CorpusPath(kPlainImage) +
                          ": PNG, 32x32 pixels, 32x32 points, 1 representation, no alpha, "
                          "NSCalibratedRGBColorSpace, 8 bits per sample, valid\n");
   QvxRun json_run = RunQvx({"info", "--json", qvxtest::CorpusPath("png/cdfn2c08.png")});
@@ -107,8 +102,7 @@ TEST(ToolInfo, PointSize) {
 // matching and multiple-resolution matching on and the other flags off, no name, and a clear
 // background colour.
 TEST(ToolInfo, JsonHoldsTheImageAttributes) {
-  SKIP_IF_BLOCKED(InfoBlocked());
-  QvxRun run = RunQvx({"info", "--json", qvxtest::CorpusPath(kProbeImage)});
+  QvxRun run = RunQvx({"info", "--json", qvxtest::CorpusPath(kPlainImage)});
   ASSERT_EQ(run.status, 0) << run.err;
   json expected = json::parse(R"({
     "isValid": true, "isFlipped": false, "isTemplate": false,
@@ -122,7 +116,6 @@ TEST(ToolInfo, JsonHoldsTheImageAttributes) {
 
 // Pages of 10 x 10, 10 x 10 and 20 x 20 pixels; the first stands for the image.
 TEST(ToolInfo, EveryPageOfAMultiPageTiff) {
-  SKIP_IF_BLOCKED(InfoBlocked());
   QvxRun run = RunQvx({"info", "--json", qvxtest::CorpusPath("tiff/multipage.tiff")});
   ASSERT_EQ(run.status, 0) << run.err;
   json report = json::parse(run.out)[0];
@@ -138,7 +131,6 @@ TEST(ToolInfo, EveryPageOfAMultiPageTiff) {
 }
 
 TEST(ToolInfo, SeveralFilesInOrderWithTheBadOnesOnStandardError) {
-  SKIP_IF_BLOCKED(InfoBlocked());
   qvxtest::ScratchFolder folder;
   qvxtest::WriteFile(folder / "text.png", "not an image");
   std::vector<std::string> files{qvxtest::CorpusPath("gif/porsche.gif"), folder / "text.png",
@@ -160,17 +152,15 @@ TEST(ToolInfo, SeveralFilesInOrderWithTheBadOnesOnStandardError) {
 
 // Names are JSON strings whatever they hold.
 TEST(ToolInfo, JsonKeepsAnyFileName) {
-  SKIP_IF_BLOCKED(InfoBlocked());
   qvxtest::ScratchFolder folder;
   std::string name = folder / "quote\" back\\slash\ttab \xc3\xa9.png";
-  qvxtest::WriteFile(name, qvxtest::ReadFile(qvxtest::CorpusPath(kProbeImage)));
+  qvxtest::WriteFile(name, qvxtest::ReadFile(qvxtest::CorpusPath(kPlainImage)));
   QvxRun run = RunQvx({"info", "--json", name});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(json::parse(run.out)[0]["file"], name);
 }
 
 TEST(ToolInfo, StandardInput) {
-  SKIP_IF_BLOCKED(InfoBlocked());
   QvxInput input;
   input.stdin_path = qvxtest::CorpusPath("jpeg/testorig.jpg");
   QvxRun run = RunQvx({"info", "-"}, input);

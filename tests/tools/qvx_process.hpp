@@ -8,6 +8,10 @@
 
 namespace tooltest {
 
+// The image most tests convert: an opaque 32 x 32 RGB PNG without a resolution chunk, so
+// 32 x 32 points.
+constexpr const char *kPlainImage = "png/basn2c08.png";
+
 struct QvxRun {
   int status = -1;  // the exit status; -1 when the program did not exit normally
   std::string out;
