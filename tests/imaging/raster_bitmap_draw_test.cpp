@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "raster_test_support.hpp"
 
@@ -128,6 +130,31 @@ TEST(RasterBitmapDraw, RefusesWhatDrawRefuses) {
       no_pixels, target.surface(),
       raster_test::params({0, 0, 8, 8}, {0, 0, 8, 8}, composite::Copy)));
   EXPECT_EQ(target.get(3, 3), (Px{255, 1, 2, 3}));
+}
+
+// A bitmap over the destination's own memory (a representation over a context's pixels) drawn
+// shifted into it reads its pixels as they were, as the draw of a copy does; the image spans
+// several bands, so rows read late have been drawn over by then unless the draw copies first.
+TEST(RasterBitmapDraw, ABitmapOverTheDestinationsMemoryDrawsFromItsPixelsAsTheyWere) {
+  const std::int32_t w = 300, h = 300;
+  const Bitmap pattern = source_bitmap({8, 4, true, true, ColorModel::RGB}, w, h);
+  auto over = [&](std::vector<std::uint8_t> &memory, Bitmap &bitmap, imaging::Surface &surface) {
+    bitmap = pattern;
+    bitmap.pixels = std::shared_ptr<std::uint8_t[]>(pattern.pixels, memory.data());
+    ASSERT_TRUE(imaging::wrap_surface(surface, memory.data(), w, h, w * 4,
+                                      imaging::PixelOrder::Native));
+  };
+  std::vector<std::uint8_t> shared(pattern.pixels.get(), pattern.pixels.get() + pattern.byte_size());
+  std::vector<std::uint8_t> expected = shared;
+  Bitmap in_place, unused;
+  imaging::Surface destination, expected_destination;
+  over(shared, in_place, destination);
+  over(expected, unused, expected_destination);
+  const imaging::DrawParams p =
+      raster_test::params({2, 3, 280, 290}, {0, 0, 280, 290}, composite::SourceOver);
+  ASSERT_TRUE(imaging::draw_bitmap(pattern, expected_destination, p));
+  ASSERT_TRUE(imaging::draw_bitmap(in_place, destination, p));
+  EXPECT_TRUE(shared == expected);
 }
 
 }  // namespace

@@ -29,10 +29,18 @@ int fraction8(double fraction) {
   return raster::clamp_to_int(std::lround(unit(fraction) * 255.0), 0, 255);
 }
 
+// The bytes a surface's pixels span, from its first pixel to the end of its last row's pixels.
+const std::uint8_t *pixels_end(const Surface &s) {
+  return s.row(s.height - 1) + std::size_t(s.width) * 4;
+}
+
 bool memory_overlaps(const Surface &a, const Surface &b) {
-  const std::uint8_t *a_end = a.row(a.height - 1) + std::size_t(a.width) * 4;
-  const std::uint8_t *b_end = b.row(b.height - 1) + std::size_t(b.width) * 4;
-  return a.data < b_end && b.data < a_end;
+  return a.data < pixels_end(b) && b.data < pixels_end(a);
+}
+
+bool memory_overlaps(const Bitmap &a, const Surface &b) {
+  const std::uint8_t *a_begin = a.pixels.get();
+  return a_begin < pixels_end(b) && b.data < a_begin + a.byte_size();
 }
 
 // A private copy of the source pixels the draw reads, so that drawing a surface into itself
@@ -93,12 +101,13 @@ bool params_usable(const DrawParams &params) {
 
 // The draw of a bitmap from its own rows, band by band, when it moves whole pixels at full
 // opacity (no filter or fraction then sees the pixels, so the layer needs only their values).
-// False when this road does not apply; `done` is then left alone.
+// False when this road does not apply (also when the bitmap's memory is the destination's, as
+// rows read late would already be drawn over); `done` is then left alone.
 bool draw_in_place(const Bitmap &source, const Surface &destination, const DrawParams &params,
                    bool &done) {
   if (kernel_for(params.interpolation) == raster::Kernel::Lanczos3 ||
       fraction8(params.fraction) != 255 || !params_usable(params) || !surface_valid(destination) ||
-      !bitmap_readable(source)) {
+      !bitmap_readable(source) || memory_overlaps(source, destination)) {
     return false;
   }
   Placement placed;
