@@ -6,7 +6,7 @@
 
 namespace appkit {
 
-// An autoreleased NSData that takes over the encoded bytes without copying them (the vector is
+// An autoreleased NSData that takes over the encoded bytes without copying them (`bytes` is
 // left empty); nil when it cannot be made.
 id DataTakingBytes(imaging::EncodedBytes &&bytes);
 

@@ -101,6 +101,12 @@ namespace appkit {
 ImageIvars &IvarsOf(id image) { return image_slot.Of(image); }
 Class ImageClass() { return image_class; }
 
+std::vector<id> RepresentationList(id image) {
+  std::vector<id> reps;
+  for (unsigned n = RepCount(image), k = 0; k < n; ++k) reps.push_back(RepAt(image, k));
+  return reps;
+}
+
 bool AttachRepresentation(id image, id rep) {
   ImageIvars &i = image_slot.Of(image);
   if (i.representations == nullptr) {

@@ -40,15 +40,6 @@ struct ThreadFocus {
 
 thread_local ThreadFocus thread_focus;
 
-std::vector<id> RepresentationList(id image) {
-  id list = objc::send<id>(image, objc::sel<"representations">());
-  std::vector<id> reps;
-  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
-    reps.push_back(objc::send<id>(list, objc::sel<"objectAtIndex:">(), k));
-  }
-  return reps;
-}
-
 // The surface lockFocus draws into for a drawn representation and, for a bitmap, what writes
 // the drawing back into it.
 bool SurfaceOfDrawnRep(id rep, imaging::Surface &surface, std::function<void()> &flush) {
@@ -97,7 +88,7 @@ id ReplaceDrawnRep(id image, NSSize size, const std::vector<id> &reps) {
 // a new one.
 id DrawnRepFor(id image, NSSize size) {
   const bool cached = focus_store.load() == appkit::FocusStore::CachedRepresentation;
-  std::vector<id> reps = RepresentationList(image);
+  std::vector<id> reps = appkit::RepresentationList(image);
   for (id rep : reps) {
     bool of_kind = cached ? objc::is_kind_of(rep, appkit::CachedImageRepClass())
                           : appkit::IsFocusBitmapRepresentation(rep);

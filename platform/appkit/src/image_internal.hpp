@@ -24,6 +24,9 @@ struct ImageIvars {
 ImageIvars &IvarsOf(id image);
 Class ImageClass();
 
+// The image's representations in order, as they are now.
+std::vector<id> RepresentationList(id image);
+
 // Appends rep (retained by the image) unless the image holds it already; false when the list
 // cannot be made or grown.
 bool AttachRepresentation(id image, id rep);

@@ -11,15 +11,6 @@
 
 namespace {
 
-std::vector<id> RepresentationList(id image) {
-  id list = appkit::IvarsOf(image).representations;
-  std::vector<id> reps;
-  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
-    reps.push_back(objc::send<id>(list, objc::sel<"objectAtIndex:">(), k));
-  }
-  return reps;
-}
-
 // The bitmap representation to draw at that pixel size: the smallest that is at least as large
 // in both directions, else the largest; nil when none gives pixels.
 id BestBitmapRep(const std::vector<id> &reps, double pixel_width, double pixel_height) {
@@ -63,7 +54,7 @@ bool BitmapSource(id rep, double pixel_width, double pixel_height, appkit::Image
 namespace appkit {
 
 bool ImageSourceFor(id image, double pixel_width, double pixel_height, ImageSource &out) {
-  std::vector<id> reps = RepresentationList(image);
+  std::vector<id> reps = appkit::RepresentationList(image);
   for (id rep : reps) {
     if (CacheSource(rep, out)) return true;
   }

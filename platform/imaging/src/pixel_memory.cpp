@@ -60,8 +60,8 @@ void *map_aligned(std::size_t bytes) {
   return block;
 }
 
-}  // namespace
-
+// A block of `bytes` bytes (at least 1) as the system gives it, or null when it cannot be had.
+// Mapped blocks read as zero.
 void *allocate_block(std::size_t bytes) noexcept {
   if (bytes == 0) bytes = 1;
   if (mapped(bytes)) return map_aligned(bytes);
@@ -77,6 +77,8 @@ void release_block(void *block, std::size_t bytes) noexcept {
     ::operator delete(block);
   }
 }
+
+}  // namespace
 
 std::shared_ptr<std::uint8_t[]> allocate_pixel_memory(std::size_t bytes, bool zeroed) {
   if (bytes == 0) bytes = 1;

@@ -16,12 +16,6 @@ namespace imaging {
 // Size from which a block is mapped rather than taken from the heap.
 constexpr std::size_t kMappedBlockBytes = std::size_t(4) << 20;
 
-// A block of `bytes` bytes (at least 1) as the system gives it, or null when it cannot be had.
-// Mapped blocks read as zero.
-void *allocate_block(std::size_t bytes) noexcept;
-// Gives back a block of allocate_block, with the size it was asked for.
-void release_block(void *block, std::size_t bytes) noexcept;
-
 // `bytes` bytes, all zero when `zeroed` is true and otherwise as the system gives them; null
 // when the memory cannot be had. The pointer releases the memory when its last copy goes.
 std::shared_ptr<std::uint8_t[]> allocate_pixel_memory(std::size_t bytes, bool zeroed);

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <stdexcept>
-#include <vector>
 
 #include "imaging/pixel_memory.hpp"
 

@@ -102,6 +102,21 @@ bool encode_checked(const char *prefix, const char *site, const std::vector<Bitm
   return true;
 }
 
+// Writes the pages, each made a page to write by `to_write`; `out` is empty after a failure.
+template <typename Page, typename ToWrite>
+bool write_tiff_pages(const std::vector<Page> &pages, const EncodeOptions &options,
+                      EncodedBytes &out, Error *error, ToWrite to_write) {
+  if (guarded("TIFF", error, [&] {
+        std::vector<codec::PageToWrite> writes;
+        for (const Page &page : pages) writes.push_back(to_write(page));
+        return codec::encode_tiff_pages(writes, options, out, error);
+      })) {
+    return true;
+  }
+  out.clear();
+  return false;
+}
+
 }  // namespace
 
 bool decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options, Decoded &out,
@@ -156,15 +171,9 @@ bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
     return codec::fail(error, "TIFF", "no pages to write");
   }
   if (!encode_checked("TIFF", "imaging.encode.tiff", pages, out, error)) return false;
-  if (guarded("TIFF", error, [&] {
-        std::vector<codec::PageToWrite> writes;
-        for (const Bitmap &page : pages) writes.push_back({&page, nullptr});
-        return codec::encode_tiff_pages(writes, options, out, error);
-      })) {
-    return true;
-  }
-  out.clear();
-  return false;
+  return write_tiff_pages(pages, options, out, error, [](const Bitmap &page) {
+    return codec::PageToWrite{&page, nullptr};
+  });
 }
 
 bool encode_tiff_rows(const std::vector<TiffRowPage> &pages, const EncodeOptions &options,
@@ -175,15 +184,9 @@ bool encode_tiff_rows(const std::vector<TiffRowPage> &pages, const EncodeOptions
     if (!rows_encodable(page)) return codec::fail(error, "TIFF", "page has no valid rows");
   }
   if (qvx_fault_hit("imaging.encode.tiff") != 0) return codec::fail(error, "TIFF", "injected failure");
-  if (guarded("TIFF", error, [&] {
-        std::vector<codec::PageToWrite> writes;
-        for (const TiffRowPage &page : pages) writes.push_back({&page.shape, &page.fill});
-        return codec::encode_tiff_pages(writes, options, out, error);
-      })) {
-    return true;
-  }
-  out.clear();
-  return false;
+  return write_tiff_pages(pages, options, out, error, [](const TiffRowPage &page) {
+    return codec::PageToWrite{&page.shape, &page.fill};
+  });
 }
 
 }  // namespace imaging

@@ -1,6 +1,6 @@
 // The JPEG writer: 8-bit grey or RGB, with a JFIF density. Output goes through our own
-// destination manager into the vector, so that a failure part way leaves nothing behind (the
-// library's memory destination would keep its own buffer).
+// destination manager into the encoded bytes, so that a failure part way leaves nothing behind
+// (the library's memory destination would keep its own buffer).
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+
+#include "raster/pixel_math.hpp"
 
 namespace imaging::codec {
 
@@ -75,34 +76,17 @@ void write_pixel(const Pixel &p, const RowLayout &to, std::uint8_t *out, std::in
   if (to.alpha) write_sample(out, base + n - 1, to.bits, p.a);
 }
 
-// 8-bit colour undone from premultiplied alpha, [alpha][colour], with the same arithmetic as
-// read_pixel and write_sample, so that the 8-bit road gives what the general one gives.
-const std::uint8_t *unpremultiply_table() {
-  static const std::vector<std::uint8_t> table = [] {
-    std::vector<std::uint8_t> t(256 * 256);
-    for (std::uint32_t a = 0; a < 256; ++a) {
-      for (std::uint32_t c = 0; c < 256; ++c) {
-        const std::uint32_t a16 = a * 257, c16 = c * 257;
-        const std::uint32_t v =
-            a16 == 0 ? 0 : std::min<std::uint32_t>(kMax16, (c16 * kMax16 + a16 / 2) / a16);
-        t[a * 256 + c] = std::uint8_t((v + 128) / 257);
-      }
-    }
-    return t;
-  }();
-  return table.data();
-}
-
 // 8-bit RGB or RGBA (straight or premultiplied) into 8-bit RGB or RGBA, the common case of
 // every encoder, a pixel at a time without widening.
 void rgb8_row(const Bitmap &from, const std::uint8_t *in, const RowLayout &to, std::uint8_t *out) {
   const int in_step = from.samples_per_pixel, out_step = to.alpha ? 4 : 3;
-  const std::uint8_t *unpremultiply =
-      from.has_alpha && from.premultiplied ? unpremultiply_table() : nullptr;
+  // The raster's table gives what read_pixel and write_sample give through 16 bits.
+  const std::uint8_t(*unpremultiply)[256] =
+      from.has_alpha && from.premultiplied ? raster::unpremultiply_table() : nullptr;
   for (std::int32_t x = 0; x < from.width; ++x, in += in_step, out += out_step) {
     const std::uint8_t a = from.has_alpha ? in[3] : 255;
     if (unpremultiply != nullptr && a != 255) {
-      const std::uint8_t *row = unpremultiply + a * 256;
+      const std::uint8_t *row = unpremultiply[a];
       out[0] = row[in[0]], out[1] = row[in[1]], out[2] = row[in[2]];
     } else {
       out[0] = in[0], out[1] = in[1], out[2] = in[2];

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "codecs/byte_io.hpp"
+
 namespace imaging::codec {
 
 namespace {
@@ -25,22 +27,11 @@ tmsize_t read_proc(thandle_t handle, void *into, tmsize_t length) {
   return tmsize_t(n);
 }
 
-// Grows the vector to `end` bytes (zeros fill a gap left by a seek past the end); false when
+// Grows the file to `end` bytes (zeros fill a gap left by a seek past the end); false when
 // memory runs out, which libtiff then reports as a write error.
 bool grow_to(EncodedBytes &out, std::uint64_t end) noexcept {
   try {
     if (end > out.size()) out.resize(std::size_t(end));
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-// Appends at the end of the vector, copying once (growing first would zero what the copy then
-// overwrites); false when memory runs out.
-bool append_at_end(EncodedBytes &out, const void *from, std::size_t length) noexcept {
-  try {
-    out.append(from, length);
     return true;
   } catch (...) {
     return false;
@@ -53,7 +44,8 @@ tmsize_t write_proc(thandle_t handle, void *from, tmsize_t length) {
   const std::uint64_t end = m.position + std::uint64_t(length);
   if (end > std::uint64_t(SIZE_MAX / 2)) return -1;
   if (m.position == m.out->size()) {
-    if (!append_at_end(*m.out, from, std::size_t(length))) return -1;
+    // at the end: one copy (growing first would zero what the copy then overwrites)
+    if (!append_bytes(*m.out, from, std::size_t(length))) return -1;
   } else {
     if (!grow_to(*m.out, end)) return -1;
     std::memcpy(m.out->data() + m.position, from, std::size_t(length));

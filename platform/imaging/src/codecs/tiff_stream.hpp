@@ -1,5 +1,6 @@
-// libtiff over memory: a TIFF handle that reads from a byte buffer or writes into a growing
-// vector, with libtiff's warnings silenced and its first error kept for the caller's message.
+// libtiff over memory: a TIFF handle that reads from a byte buffer or writes into growing
+// encoded bytes, with libtiff's warnings silenced and its first error kept for the caller's
+// message.
 #pragma once
 
 #include <tiffio.h>
@@ -7,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "imaging/pixel_memory.hpp"
 
