@@ -7,12 +7,6 @@
 
 namespace {
 
-constexpr unsigned kBMPFileType = 1;
-constexpr unsigned kGIFFileType = 2;
-constexpr unsigned kJPEGFileType = 3;
-constexpr unsigned kPNGFileType = 4;
-constexpr int kCompositeSourceOver = 2;
-
 Class BitmapImageRepClass() { return objc::cls<"NSBitmapImageRep">(); }
 
 id Encode(id rep, unsigned file_type, id properties) {
@@ -27,13 +21,13 @@ id BitmapFromTIFF(id image) {
   return objc::send<id>(BitmapImageRepClass(), objc::sel<"imageRepWithData:">(), tiff);
 }
 
-// Step 8: the first representation of the drawn image that is a bitmap.
+// The first representation of the drawn image that is a bitmap.
 id FirstBitmapRepresentation(id image) {
   id reps = objc::send<id>(image, objc::sel<"representations">());
   id enumerator = objc::send<id>(reps, objc::sel<"objectEnumerator">());
-  Class bitmap_class = objc::send<Class>(BitmapImageRepClass(), objc::sel<"class">());
   for (id rep = objc::send<id>(enumerator, objc::sel<"nextObject">()); rep != nullptr;
        rep = objc::send<id>(enumerator, objc::sel<"nextObject">())) {
+    Class bitmap_class = objc::send<Class>(BitmapImageRepClass(), objc::sel<"class">());
     if (objc::send<BOOL>(rep, objc::sel<"isKindOfClass:">(), bitmap_class)) return rep;
   }
   return nullptr;
@@ -52,7 +46,7 @@ id OpaqueBitmapImageRepQVX(id self, SEL) {
                    objc::sel<"set">());
   NSRectFill(NSMakeRect(0, 0, size.width, size.height));
   objc::send<void>(self, objc::sel<"compositeToPoint:operation:">(), NSZeroPoint,
-                   int{kCompositeSourceOver});
+                   int{NSCompositeSourceOver});
   objc::send<void>(canvas, objc::sel<"unlockFocus">());
   if (id bitmap = FirstBitmapRepresentation(canvas)) return bitmap;
   return objc::send<id>(BitmapImageRepClass(), objc::sel<"imageRepWithData:">(),
@@ -67,38 +61,37 @@ id JPEGRepresentationWithCompressionFactorQVX(id self, SEL, float factor) {
   id rep = objc::send<id>(self, objc::sel<"opaqueBitmapImageRepQVX">());
   if (rep == nullptr) return nullptr;
   id number = objc::send<id>(objc::cls<"NSNumber">(), objc::sel<"numberWithFloat:">(), factor);
-  id properties = objc::send<id>(objc::cls<"NSDictionary">(),
-                                 objc::sel<"dictionaryWithObject:forKey:">(), number,
-                                 static_cast<id>(NSImageCompressionFactor));
-  return Encode(rep, kJPEGFileType, properties);
+  id properties =
+      objc::send<id>(objc::cls<"NSDictionary">(), objc::sel<"dictionaryWithObject:forKey:">(),
+                     number, static_cast<id>(NSImageCompressionFactor));
+  return Encode(rep, NSJPEGFileType, properties);
 }
 
 id PNGRepresentationQVX(id self, SEL) {
   id rep = BitmapFromTIFF(self);
   if (rep == nullptr) return nullptr;
-  return Encode(rep, kPNGFileType, nullptr);
+  return Encode(rep, NSPNGFileType, nullptr);
 }
 
 id BMPRepresentationQVX(id self, SEL) {
   id rep = objc::send<id>(self, objc::sel<"opaqueBitmapImageRepQVX">());
   if (rep == nullptr) return nullptr;
-  return Encode(rep, kBMPFileType, nullptr);
+  return Encode(rep, NSBMPFileType, nullptr);
 }
 
 id GIFRepresentationQVX(id self, SEL) {
   id rep = BitmapFromTIFF(self);
   if (rep == nullptr) return nullptr;
   id yes = objc::send<id>(objc::cls<"NSNumber">(), objc::sel<"numberWithBool:">(), BOOL{YES});
-  id properties = objc::send<id>(objc::cls<"NSDictionary">(),
-                                 objc::sel<"dictionaryWithObjectsAndKeys:">(), yes,
-                                 static_cast<id>(NSImageDitherTransparency),
-                                 static_cast<id>(nullptr));
+  id properties =
+      objc::send<id>(objc::cls<"NSDictionary">(), objc::sel<"dictionaryWithObjectsAndKeys:">(), yes,
+                     static_cast<id>(NSImageDitherTransparency), static_cast<id>(nullptr));
   if (properties == nullptr) return nullptr;
   NSSize size = objc::send<NSSize>(self, objc::sel<"size">());
   if (!(size.width > 0) || !(size.height > 0)) return nullptr;
   id result = nullptr;
   try {
-    result = Encode(rep, kGIFFileType, properties);
+    result = Encode(rep, NSGIFFileType, properties);
   } catch (const objc::Exception &raised) {
     if (!objc::is_kind_of(raised.object(), objc::cls<"NSException">())) throw;
     result = nullptr;

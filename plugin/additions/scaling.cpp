@@ -6,16 +6,13 @@
 
 namespace {
 
-constexpr unsigned kInterpolationHigh = 3;
-constexpr int kCompositeCopy = 1;
-
 id SendFull(id self, NSSize size, float fraction, BOOL flip, BOOL proportionally) {
   return objc::send<id>(self,
                         objc::sel<"imageByScalingToSizeQVX:fraction:flipImage:proportionally:">(),
                         size, fraction, flip, proportionally);
 }
 
-// Step 3: the quotient is rounded to single precision before it scales the other side.
+// The fitted size: the quotient is rounded to single precision before it scales the other side.
 NSSize FittedSize(NSSize source, NSSize requested) {
   NSSize output = requested;
   if (source.width == source.height) return output;
@@ -45,10 +42,11 @@ id ImageByScalingToSizeWithOptionsQVX(id self, SEL, NSSize size, float fraction,
   if (flip) objc::send<void>(image, objc::sel<"setFlipped:">(), BOOL{YES});
   objc::send<void>(image, objc::sel<"lockFocus">());
   id context = objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
-  objc::send<void>(context, objc::sel<"setImageInterpolation:">(), kInterpolationHigh);
+  objc::send<void>(context, objc::sel<"setImageInterpolation:">(),
+                   unsigned{NSImageInterpolationHigh});
   objc::send<void>(self, objc::sel<"drawInRect:fromRect:operation:fraction:">(),
                    NSMakeRect(0, 0, output.width, output.height),
-                   NSMakeRect(0, 0, source.width, source.height), int{kCompositeCopy}, fraction);
+                   NSMakeRect(0, 0, source.width, source.height), int{NSCompositeCopy}, fraction);
   objc::send<void>(image, objc::sel<"unlockFocus">());
   return objc::send<id>(image, objc::sel<"autorelease">());
 }

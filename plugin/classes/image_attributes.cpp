@@ -39,12 +39,16 @@ void ImageNSImageClass(REALobject) {}
 
 int32_t ImageCacheMode(REALobject self) {
   int32_t result = 0;
-  GuardedCall([&] { result = static_cast<int32_t>(objc::send<unsigned>(HeldObject(self), objc::sel<"cacheMode">())); });
+  GuardedCall([&] {
+    result = static_cast<int32_t>(objc::send<unsigned>(HeldObject(self), objc::sel<"cacheMode">()));
+  });
   return result;
 }
 
 void ImageSetCacheMode(REALobject self, int32_t mode) {
-  GuardedCall([&] { objc::send<void>(HeldObject(self), objc::sel<"setCacheMode:">(), static_cast<unsigned>(mode)); });
+  GuardedCall([&] {
+    objc::send<void>(HeldObject(self), objc::sel<"setCacheMode:">(), static_cast<unsigned>(mode));
+  });
 }
 
 void ImageCancelIncrementalLoad(REALobject self) { ActionRow<"cancelIncrementalLoad">(self); }
@@ -68,8 +72,7 @@ void ImageSetSizeObject(REALobject self, REALobject size_object) {
     id image = HeldObject(self);
     if (image == nullptr) return;
     SizeDoubles size = SizeFromSizeObject(size_object);
-    NSSize narrowed = NSMakeSize(static_cast<float>(size.width), static_cast<float>(size.height));
-    objc::send<void>(image, objc::sel<"setSize:">(), narrowed);
+    objc::send<void>(image, objc::sel<"setSize:">(), NarrowedSize(size.width, size.height));
   });
 }
 
@@ -155,7 +158,8 @@ RBBoolean ImageSetName(REALobject self, REALstring name) {
 
 REALstring ImageName(REALobject self) {
   REALstring result = nullptr;
-  GuardedCall([&] { result = StringFromCFString(objc::send<id>(HeldObject(self), objc::sel<"name">())); });
+  GuardedCall(
+      [&] { result = StringFromCFString(objc::send<id>(HeldObject(self), objc::sel<"name">())); });
   return result;
 }
 
@@ -163,8 +167,7 @@ void ImageSetSize(REALobject self, double width, double height) {
   GuardedCall([&] {
     id image = HeldObject(self);
     if (image == nullptr) return;
-    NSSize size = NSMakeSize(static_cast<float>(width), static_cast<float>(height));
-    objc::send<void>(image, objc::sel<"setSize:">(), size);
+    objc::send<void>(image, objc::sel<"setSize:">(), NarrowedSize(width, height));
   });
 }
 

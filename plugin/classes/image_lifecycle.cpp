@@ -50,14 +50,12 @@ void ImageDestructor(REALobject self) {
 // first, as the initialisers do, instead of leaking it.
 void ImageConstructor(REALobject self) {
   if (HeldObject(self) != nullptr) ImageDestructor(self);
-  PooledGuardedCall(
-      [&] { HeldObject(self) = objc::send<id>(AllocImage(), objc::sel<"init">()); });
+  PooledGuardedCall([&] { HeldObject(self) = objc::send<id>(AllocImage(), objc::sel<"init">()); });
 }
 
 RBBoolean ImageInitWithSize(REALobject self, double width, double height) {
   return InitialiseImage(self, [&] {
-    NSSize size = NSMakeSize(static_cast<float>(width), static_cast<float>(height));
-    return objc::send<id>(AllocImage(), objc::sel<"initWithSize:">(), size);
+    return objc::send<id>(AllocImage(), objc::sel<"initWithSize:">(), NarrowedSize(width, height));
   });
 }
 

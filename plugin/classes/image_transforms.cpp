@@ -2,6 +2,7 @@
 // answers an autoreleased image of the local pool; the wrapper's retain keeps it.
 #include "Foundation/Foundation.h"
 #include "classes/image_rows.h"
+#include "core/conversions.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
 #include "core/instance.h"
@@ -19,15 +20,12 @@ REALobject TransformedImage(REALobject self, Send &&send) {
   return result;
 }
 
-NSSize Narrowed(double width, double height) {
-  return NSMakeSize(static_cast<float>(width), static_cast<float>(height));
-}
-
 }  // namespace
 
 REALobject ImageByScalingToSize(REALobject self, double width, double height) {
   return TransformedImage(self, [&](id image) {
-    return objc::send<id>(image, objc::sel<"imageByScalingToSizeQVX:">(), Narrowed(width, height));
+    return objc::send<id>(image, objc::sel<"imageByScalingToSizeQVX:">(),
+                          NarrowedSize(width, height));
   });
 }
 
@@ -42,7 +40,7 @@ REALobject ImageByScalingToSizeWithFraction(REALobject self, double width, doubl
                                             double fraction) {
   return TransformedImage(self, [&](id image) {
     return objc::send<id>(image, objc::sel<"imageByScalingToSizeQVX:fraction:">(),
-                          Narrowed(width, height), static_cast<float>(fraction));
+                          NarrowedSize(width, height), static_cast<float>(fraction));
   });
 }
 
@@ -52,7 +50,7 @@ REALobject ImageByScalingToSizeWithOptions(REALobject self, double width, double
   return TransformedImage(self, [&](id image) {
     return objc::send<id>(image,
                           objc::sel<"imageByScalingToSizeQVX:fraction:flipImage:proportionally:">(),
-                          Narrowed(width, height), static_cast<float>(fraction),
+                          NarrowedSize(width, height), static_cast<float>(fraction),
                           static_cast<BOOL>(flip), static_cast<BOOL>(proportionally));
   });
 }

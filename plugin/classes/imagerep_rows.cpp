@@ -1,7 +1,7 @@
 // The rows of NSImageRepQVX over the representation in word 0 (nil for an object made by host
 // code: the runtime answers zero then, and setters have no effect).
-#include "Foundation/Foundation.h"
 #include "classes/imagerep_rows.h"
+#include "Foundation/Foundation.h"
 #include "classes/message_rows.h"
 #include "core/conversions.h"
 #include "core/guarded_call.h"
@@ -10,8 +10,7 @@
 namespace {
 
 void SendSize(REALobject self, double width, double height) {
-  NSSize size = NSMakeSize(static_cast<float>(width), static_cast<float>(height));
-  objc::send<void>(HeldObject(self), objc::sel<"setSize:">(), size);
+  objc::send<void>(HeldObject(self), objc::sel<"setSize:">(), NarrowedSize(width, height));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Host strings and folder items to URLs.
 #include "CoreFoundation/CoreFoundation.h"
 #include "CoreServices/CoreServices.h"
+#include "core/conversion_support.h"
 #include "core/conversions.h"
 #include "core/host_entries.h"
-#include "core/conversion_support.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ CFURLRef AppendLeafName(CFURLRef folder, const HFSUniStr255 &name) {
   return url;
 }
 
-// Step 3: an item that does not exist yet, as its folder's FSRef and its leaf name.
+// An item that does not exist yet, as its folder's FSRef and its leaf name.
 CFURLRef URLFromFolderAndName(REALfolderItem item) {
   FSRef folder_ref;
   HFSUniStr255 name;

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "rb/plugin_abi.h"
+#include "Foundation/NSGeometry.h"
 #include "objc/runtime.h"
+#include "rb/plugin_abi.h"
 
 constexpr uint32_t kEncodingMacRoman = 0;
 constexpr uint32_t kEncodingUnicode = 0x0100;  // UTF-16 in the machine's byte order
@@ -37,6 +38,10 @@ struct SizeDoubles {
 };
 // The two doubles of an NSSizeQVX object; 0 and 0 for nil.
 SizeDoubles SizeFromSizeObject(REALobject size);
+// Two host doubles as Cocoa's size of two single-precision floats.
+inline NSSize NarrowedSize(double width, double height) {
+  return NSMakeSize(static_cast<float>(width), static_cast<float>(height));
+}
 // Appends one NSImageRepQVX wrapper per representation of the list, in order, at indices
 // 0, 1, 2...; a wrapper that cannot be made is inserted as nil.
 void FillImageRepArray(REALarray array, id representations);

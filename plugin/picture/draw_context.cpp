@@ -23,9 +23,10 @@ void RestoreGraphicsState() {
   objc::send<void>(GraphicsContextClass(), objc::sel<"restoreGraphicsState">());
 }
 
-// Steps 2 and 3 before the drawing message, 5 and 6 after it. When a message raises after the
-// state was saved, the state is restored before the exception goes on, so the caller's current
-// context is never left replaced.
+// Saves the graphics state and makes the context current before the drawing message; restores
+// the state and flushes the context after it. When a message raises after the state was saved,
+// the state is restored before the exception goes on, so the caller's current context is never
+// left replaced.
 template <class Draw>
 void DrawWithCurrentContext(id context, Draw &&draw) {
   objc::send<void>(GraphicsContextClass(), objc::sel<"saveGraphicsState">());

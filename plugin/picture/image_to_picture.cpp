@@ -3,6 +3,7 @@
 // picture, or both.
 #include <cmath>
 
+#include "AppKit/NSGraphics.h"
 #include "CoreGraphics/CoreGraphics.h"
 #include "Foundation/Foundation.h"
 #include "classes/image_rows.h"
@@ -13,9 +14,6 @@
 #include "picture/pixel_buffer.h"
 
 namespace {
-
-constexpr int32_t kCompositeCopy = 1;
-constexpr uint32_t kPremultipliedFirst = 2;
 
 // w or h with the fraction cut off. A size past the 32-bit range (a huge or infinite image)
 // saturates instead of overflowing; it is then too large for a world's bounds.
@@ -78,14 +76,13 @@ REALpicture RenderedPicture(REALobject self, OwnStep own_step) {
     buffer.space = CGColorSpaceCreateDeviceRGB();
     long row_bytes = GetPixRowBytes(buffer.pixmap);
     Ptr base = GetPixBaseAddr(buffer.pixmap);
-    buffer.context = CGBitmapContextCreate(base, static_cast<uint32_t>(width),
-                                           static_cast<uint32_t>(height), 8,
-                                           static_cast<size_t>(row_bytes), buffer.space,
-                                           kPremultipliedFirst);
+    buffer.context = CGBitmapContextCreate(
+        base, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 8,
+        static_cast<size_t>(row_bytes), buffer.space, uint32_t{kCGImageAlphaPremultipliedFirst});
     bool drawn = false;
     if (buffer.context != nullptr) {
-      drawn = DrawImageInContext(image, buffer.context, kCompositeCopy, 0, 0, w, h, 0, 0, w, h,
-                                 1.0);
+      drawn = DrawImageInContext(image, buffer.context, int32_t{NSCompositeCopy}, 0, 0, w, h, 0, 0,
+                                 w, h, 1.0);
       buffer.ReleaseContext();
     }
     buffer.Unlock();

@@ -53,8 +53,7 @@ bool CopyPixels(id rep, const PixelBuffer &picture, const PixelBuffer *mask) {
   int32_t out_row_bytes = objc::send<int>(rep, objc::sel<"bytesPerRow">());
   int32_t step = objc::send<int>(rep, objc::sel<"bitsPerPixel">()) / 8;
   int32_t samples = mask == nullptr ? 3 : 4;
-  if (out == nullptr || step < samples ||
-      int64_t{out_row_bytes} < int64_t{picture.width} * step) {
+  if (out == nullptr || step < samples || int64_t{out_row_bytes} < int64_t{picture.width} * step) {
     return false;
   }
   PixelRows source{picture.baseAddr, picture.rowBytes};
@@ -67,7 +66,8 @@ bool CopyPixels(id rep, const PixelBuffer &picture, const PixelBuffer *mask) {
   return true;
 }
 
-// Step 4 of the initialiser; answers the owned new image, or nil.
+// The image the initialiser takes on, made from the picture and mask; answers the owned new
+// image, or nil.
 id ImageFromPicture(REALpicture picture, REALpicture mask) {
   if (picture == nullptr) return nullptr;
   ScopedLock a;

@@ -20,7 +20,7 @@ int32_t IntegerProperty(REALpicture picture, const char *name) {
   return value;
 }
 
-// Step 4 of the lock: the pixels of a depth-32 graphics world, read in place.
+// Locking a picture over a depth-32 graphics world: its pixels, read in place.
 bool LockWorldPixels(PixelBuffer &buffer, REALpicture picture) {
   buffer.lock.pixMap = GetGWorldPixMap(static_cast<GWorldPtr>(buffer.lock.description.data));
   PixMapHandle pixmap = buffer.lock.pixMap;
@@ -90,8 +90,7 @@ REALpicture RedrawAs32BitPicture(REALpicture picture, int32_t width, int32_t hei
 }
 
 void DrawPictureInGraphics(REALgraphics graphics, REALpicture picture, int32_t x, int32_t y,
-                           int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
-                           int32_t sh) {
+                           int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
   if (graphics == nullptr || picture == nullptr) return;
   auto draw = reinterpret_cast<DrawPictureMethod>(
       rb::REALLoadObjectMethod(reinterpret_cast<REALobject>(graphics), kDrawPictureDeclaration));
@@ -152,8 +151,7 @@ REALpicture MaskPictureFromAlpha(GWorldPtr world) {
   int32_t source_row_bytes = static_cast<int32_t>(GetPixRowBytes(source_map));
   PixelBuffer mask;
   if (!NewOffscreenBuffer(mask, width, height)) return nullptr;
-  PixelRows source{reinterpret_cast<const uint8_t *>(GetPixBaseAddr(source_map)),
-                   source_row_bytes};
+  PixelRows source{reinterpret_cast<const uint8_t *>(GetPixBaseAddr(source_map)), source_row_bytes};
   MaskRowsFromAlpha(source, mask.baseAddr, mask.rowBytes, width, height);
   return PictureFromOffscreenBuffer(mask);
 }

@@ -1,6 +1,6 @@
 // Giving an image a size in points without drawing it anew, through the "setSize" rows of
 // NSImageQVX and of each of its NSImageRepQVX representations: the pixels stay as they are, and
-// PNG, TIFF and GIF data keep them at the resolution the size implies, 72 x pixels / points.
+// PNG, JPEG, TIFF and BMP files state the resolution the size implies, 72 x pixels / points.
 #pragma once
 
 #include <cstdint>
