@@ -35,6 +35,14 @@ id Device(float r, float g, float b, float a) {
   return objc::send<id>(objc::cls<"NSColor">(), objc::sel<"colorWithDeviceRed:green:blue:alpha:">(),
                         r, g, b, a);
 }
+void ExpectComponents(id color, const Components &expected) {
+  const Components got = ComponentsOf(color);
+  EXPECT_EQ(got.red, expected.red);
+  EXPECT_EQ(got.green, expected.green);
+  EXPECT_EQ(got.blue, expected.blue);
+  EXPECT_EQ(got.alpha, expected.alpha);
+}
+
 bool Equal(id a, id b) { return objc::send<BOOL>(a, objc::sel<"isEqual:">(), b) != NO; }
 
 TEST_F(ColorTest, SharedColoursAreOneObjectEachWithTheirComponents) {
@@ -52,11 +60,7 @@ TEST_F(ColorTest, SharedColoursAreOneObjectEachWithTheirComponents) {
     id color = objc::send<id>(objc::cls<"NSColor">(), c.selector);
     ASSERT_NE(color, nullptr);
     EXPECT_EQ(objc::send<id>(objc::cls<"NSColor">(), c.selector), color);
-    Components got = ComponentsOf(color);
-    EXPECT_EQ(got.red, c.expected.red);
-    EXPECT_EQ(got.green, c.expected.green);
-    EXPECT_EQ(got.blue, c.expected.blue);
-    EXPECT_EQ(got.alpha, c.expected.alpha);
+    ExpectComponents(color, c.expected);
     EXPECT_EQ(appkit_test::TextOf(objc::send<id>(color, objc::sel<"colorSpaceName">())),
               "NSCalibratedWhiteColorSpace");
   }
@@ -79,11 +83,7 @@ TEST_F(ColorTest, FactoriesPinComponentsAndNameTheirSpace) {
       const Components &g = c.given;
       id color = device ? Device(g.red, g.green, g.blue, g.alpha)
                         : Calibrated(g.red, g.green, g.blue, g.alpha);
-      Components got = ComponentsOf(color);
-      EXPECT_EQ(got.red, c.expected.red);
-      EXPECT_EQ(got.green, c.expected.green);
-      EXPECT_EQ(got.blue, c.expected.blue);
-      EXPECT_EQ(got.alpha, c.expected.alpha);
+      ExpectComponents(color, c.expected);
       EXPECT_EQ(appkit_test::TextOf(objc::send<id>(color, objc::sel<"colorSpaceName">())),
                 device ? "NSDeviceRGBColorSpace" : "NSCalibratedRGBColorSpace");
     }

@@ -123,26 +123,6 @@ std::vector<std::uint8_t> BytesOf(id data) {
   return {bytes, bytes + objc::send<unsigned>(data, objc::sel<"length">())};
 }
 
-long TiffTag(const std::vector<std::uint8_t> &tiff, int tag) {
-  if (tiff.size() < 8) return -1;
-  const bool little = tiff[0] == 'I';
-  auto read = [&](std::size_t at, int bytes) -> long {
-    if (at + bytes > tiff.size()) return -1;
-    long value = 0;
-    for (int i = 0; i < bytes; ++i) {
-      value |= long(tiff[at + (little ? i : bytes - 1 - i)]) << (8 * i);
-    }
-    return value;
-  };
-  long ifd = read(4, 4), count = read(std::size_t(ifd), 2);
-  for (long k = 0; ifd >= 0 && k < count; ++k) {
-    std::size_t entry = std::size_t(ifd) + 2 + std::size_t(k) * 12;
-    if (read(entry, 2) != tag) continue;
-    return read(entry + 2, 2) == 3 ? read(entry + 8, 2) : read(entry + 8, 4);  // SHORT or LONG
-  }
-  return -1;
-}
-
 #if QVX_APPKIT_COREGRAPHICS
 Canvas::Canvas(int width, int height) : width_(width), memory_(std::size_t(width) * height) {
   CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();

@@ -49,9 +49,6 @@ imaging::Bitmap CachedPixels(id image);
 // The pixels of the image's first representation decoded back from its TIFF data.
 imaging::Bitmap TiffPixels(id image);
 
-// The first value of a tag in the first directory of TIFF bytes (259: Compression); -1 when
-// the bytes hold no such tag.
-long TiffTag(const std::vector<std::uint8_t> &tiff, int tag);
 std::vector<std::uint8_t> BytesOf(id data);
 
 #if QVX_APPKIT_COREGRAPHICS

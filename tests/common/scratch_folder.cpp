@@ -46,6 +46,4 @@ void WriteFile(const std::string &path, const std::string &bytes) {
   EXPECT_TRUE(out.good()) << "cannot write " << path;
 }
 
-bool Exists(const std::string &path) { return std::filesystem::exists(path); }
-
 }  // namespace qvxtest

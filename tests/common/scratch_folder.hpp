@@ -27,6 +27,5 @@ class ScratchFolder {
 
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &bytes);
-bool Exists(const std::string &path);
 
 }  // namespace qvxtest

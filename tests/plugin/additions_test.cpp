@@ -14,6 +14,7 @@
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
+#include "replaced_method.hpp"
 
 namespace qvxtest {
 namespace {
@@ -76,30 +77,6 @@ Rgba PixelOf(const imaging::Bitmap &page, int x, int y) {
   const uint8_t *p = page.row(y) + x * page.samples_per_pixel;
   return {p[0], p[1], p[2], page.has_alpha ? p[page.samples_per_pixel - 1] : 255};
 }
-
-// Puts another implementation in place of an instance method for the life of the object.
-class MethodSwap {
- public:
-  MethodSwap(Class cls, SEL selector, IMP replacement)
-      : cls_(cls),
-        selector_(selector),
-        method_(class_getInstanceMethod(cls, selector)),
-        original_(method_getImplementation(method_)) {
-    class_replaceMethod(cls_, selector_, replacement, method_getTypeEncoding(method_));
-  }
-  ~MethodSwap() {
-    class_replaceMethod(cls_, selector_, original_, method_getTypeEncoding(method_));
-  }
-  MethodSwap(const MethodSwap &) = delete;
-  MethodSwap &operator=(const MethodSwap &) = delete;
-  IMP original() const { return original_; }
-
- private:
-  Class cls_;
-  SEL selector_;
-  Method method_;
-  IMP original_;
-};
 
 imaging::Decoded Decode(id data) {
   imaging::Decoded decoded;
@@ -221,7 +198,7 @@ class EncoderCalls : public PluginTest {
     swap_.reset();
     PluginTest::TearDown();
   }
-  std::optional<MethodSwap> swap_;
+  std::optional<ReplacedMethod> swap_;
 };
 
 unsigned EntriesOf(id dictionary) {
@@ -298,8 +275,8 @@ TEST_F(Additions, TheOpaqueBitmapIsTheDrawnBitmapOrOneMadeFromTheDrawingsTIFF) {
   id image = ImageOfPixels(4, 2, [](int x, int) {
     return x < 2 ? Rgba{0, 0, 0, 0} : Rgba{255, 0, 0, 153};
   });
-  MethodSwap count(object_getClass(reinterpret_cast<id>(objc::cls<"NSBitmapImageRep">())),
-                   objc::sel<"imageRepWithData:">(), reinterpret_cast<IMP>(CountRepWithData));
+  ReplacedMethod count(object_getClass(reinterpret_cast<id>(objc::cls<"NSBitmapImageRep">())),
+                       objc::sel<"imageRepWithData:">(), reinterpret_cast<IMP>(CountRepWithData));
   original_rep_with_data = count.original();
   struct Case {
     appkit::FocusStore store;
@@ -426,7 +403,7 @@ TEST_F(Additions, ProportionalFittingInSinglePrecision) {
     EXPECT_EQ(size.width, c.ow) << c.sw << "x" << c.sh;
     EXPECT_EQ(size.height, c.oh) << c.sw << "x" << c.sh;
   }
-  EXPECT_NE(66.6666718f, 200.0f * 100.0f / 300.0f) << "fitting in one step would differ";
+  static_assert(66.6666718f != 200.0f * 100.0f / 300.0f, "fitting in one step would differ");
 }
 
 TEST_F(Additions, FadingDrawsWithTheFractionAtTheSourceSize) {
@@ -443,15 +420,12 @@ TEST_F(Additions, FadingDrawsWithTheFractionAtTheSourceSize) {
 
 TEST_F(Additions, TheGIFEncoderRaisingGivesNilOnlyForNSExceptions) {
   id image = SolidImage(2, 2, 1, 2, 3, 255);
-  Class bitmap = objc::cls<"NSBitmapImageRep">();
-  SEL encode = objc::sel<"representationUsingType:properties:">();
-  Method method = class_getInstanceMethod(bitmap, encode);
-  IMP original = method_getImplementation(method);
   static id thrown;
   auto raising = [](id, SEL, unsigned, id) -> id { objc_exception_throw(thrown); };
   using Raise = id (*)(id, SEL, unsigned, id);
-  class_replaceMethod(bitmap, encode, reinterpret_cast<IMP>(static_cast<Raise>(raising)),
-                      method_getTypeEncoding(method));
+  ReplacedMethod raises(objc::cls<"NSBitmapImageRep">(),
+                        objc::sel<"representationUsingType:properties:">(),
+                        reinterpret_cast<IMP>(static_cast<Raise>(raising)));
 
   thrown = objc::send<id>(
       objc::cls<"NSException">(), objc::sel<"exceptionWithName:reason:userInfo:">(),
@@ -466,7 +440,6 @@ TEST_F(Additions, TheGIFEncoderRaisingGivesNilOnlyForNSExceptions) {
   } catch (const objc::Exception &e) {
     passed = e.object() == thrown;
   }
-  class_replaceMethod(bitmap, encode, original, method_getTypeEncoding(method));
   EXPECT_TRUE(passed);
 }
 

@@ -200,8 +200,8 @@ TEST_F(AttributeRows, SizesGoThroughSinglePrecision) {
   EXPECT_EQ(host().call<double>(image, "width as double"), 100.09999847412109);
   EXPECT_EQ(host().call<double>(image, "height as double"), 50.0);
   host().call<void>(image, "setSize(width as double, height as double)", 0.1, 0.1);
-  EXPECT_EQ(host().call<double>(image, "width as double"), double(0.1f));
-  EXPECT_EQ(host().call<double>(image, "width as double"), 0.100000001490116119384765625);
+  EXPECT_EQ(host().call<double>(image, "width as double"), 0.100000001490116119384765625)
+      << "0.1 as a float";
   EXPECT_EQ(host().call<int32_t>(image, "MaximumPixelWidth as integer"), 32)
       << "the point size changes, the pixels do not";
 }

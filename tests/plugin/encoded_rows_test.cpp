@@ -4,25 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "imaging/codecs.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
+#include "replaced_method.hpp"
 
 namespace qvxtest {
 namespace {
-
-host::String CorpusBytes(const std::string &name) {
-  const char *corpus = std::getenv("QVX_CORPUS");
-  std::ifstream in(std::string(corpus != nullptr ? corpus : "../shared/corpus") + "/" + name,
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string data = bytes.str();
-  return host::String::bytes(data.data(), data.size());
-}
 
 imaging::Format FormatOf(const host::String &data) {
   std::string_view bytes = data.bytes();
@@ -92,7 +81,7 @@ Distance DistanceFrom(const imaging::Bitmap &reference, const imaging::Bitmap &g
 using EncodedRows = PluginTest;
 
 TEST_F(EncodedRows, EveryRowGivesDataOfItsFormatShowingTheImage) {
-  host::String png = CorpusBytes("png/basn6a08.png");  // 32 x 32, RGBA with every alpha
+  host::String png = CorpusFileBytes("png/basn6a08.png");  // 32 x 32, RGBA with every alpha
   imaging::Bitmap reference = DecodedPage(png.bytes());
   host::Object image = host().make_with("NSImageQVX", "Constructor(data as string)", png);
   struct Case {
@@ -157,7 +146,7 @@ TEST_F(EncodedRows, EveryTIFFCodeDecodesBackWithTheCompressionItShouldHave) {
   };
   for (const Source &source : sources) {
     SCOPED_TRACE(source.file);
-    host::String bytes = CorpusBytes(source.file);
+    host::String bytes = CorpusFileBytes(source.file);
     imaging::Bitmap reference = DecodedPage(bytes.bytes());
     host::Object image = host().make_with("NSImageQVX", "Constructor(data as string)", bytes);
     const std::pair<int32_t, long> codes[] = {
@@ -189,15 +178,14 @@ id RecordFactor(id, SEL, float factor) {
 TEST_F(EncodedRows, TheCompressionFactorArrivesInSinglePrecision) {
   host::Object image =
       host().make_with("NSImageQVX", "Constructor(width as double, height as double)", 4.0, 4.0);
-  Class image_class = objc::cls<"NSImage">();
-  SEL selector = objc::sel<"JPEGRepresentationWithCompressionFactorQVX:">();
-  Method method = class_getInstanceMethod(image_class, selector);
-  IMP original = method_getImplementation(method);
-  class_replaceMethod(image_class, selector, reinterpret_cast<IMP>(RecordFactor),
-                      method_getTypeEncoding(method));
-  host::String none = host().call<host::String>(
-      image, "JPEGRepresentationWithCompressionFactor(factor as double) as String", 0.3);
-  class_replaceMethod(image_class, selector, original, method_getTypeEncoding(method));
+  host::String none;
+  {
+    ReplacedMethod record(objc::cls<"NSImage">(),
+                          objc::sel<"JPEGRepresentationWithCompressionFactorQVX:">(),
+                          reinterpret_cast<IMP>(RecordFactor));
+    none = host().call<host::String>(
+        image, "JPEGRepresentationWithCompressionFactor(factor as double) as String", 0.3);
+  }
   EXPECT_EQ(received_factor, 0.3f);
   EXPECT_FALSE(none) << "nil data is the empty string";
 }

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "CoreFoundation/CoreFoundation.h"
@@ -11,6 +9,7 @@
 #include "core/conversions.h"
 #include "core/environment.h"
 #include "core/instance.h"
+#include "corpus_files.hpp"
 #include "host/folder_items.hpp"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
@@ -19,18 +18,10 @@
 namespace qvxtest {
 namespace {
 
-std::string CorpusPath(const std::string &name) {
-  const char *corpus = std::getenv("QVX_CORPUS");
-  return std::string(corpus != nullptr ? corpus : "../shared/corpus") + "/" + name;
-}
-
 host::String CorpusBytes(const std::string &name) {
-  std::ifstream in(CorpusPath(name), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string data = bytes.str();
-  EXPECT_FALSE(data.empty()) << name;
-  return host::String::bytes(data.data(), data.size());
+  host::String bytes = CorpusFileBytes(name);
+  EXPECT_TRUE(bytes) << name;
+  return bytes;
 }
 
 id Pasteboard() {

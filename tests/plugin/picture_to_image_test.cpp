@@ -13,7 +13,6 @@
 #include "host/pictures.hpp"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
-#include "picture/pixel_copy.h"
 #include "picture_bridge_fixture.hpp"
 #include "replaced_method.hpp"
 
@@ -284,7 +283,7 @@ TEST_F(PictureToImage, ARoundTripThroughAPictureAndItsMaskKeepsTheAlpha) {
           ASSERT_EQ(now[i], 0);
         } else {
           ASSERT_NEAR(premultiplied[i], was[i] * a / 255.0, 1.0) << "the picture's colour";
-          ASSERT_EQ(now[i], DivideBy255(premultiplied[i] * a)) << "multiplied again";
+          ASSERT_EQ(uint32_t{now[i]}, premultiplied[i] * a / 255) << "multiplied again";
         }
       }
       (a == 255 ? opaque : a == 0 ? clear : partial)++;

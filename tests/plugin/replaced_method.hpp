@@ -23,6 +23,8 @@ class ReplacedMethod {
   ~ReplacedMethod() { class_replaceMethod(owner_, selector_, original_, types_); }
   ReplacedMethod(const ReplacedMethod &) = delete;
   ReplacedMethod &operator=(const ReplacedMethod &) = delete;
+  // The method's own implementation, for a replacement that passes a call on.
+  IMP original() const { return original_; }
 
  private:
   Class owner_;

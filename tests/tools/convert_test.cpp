@@ -80,23 +80,15 @@ TEST(ToolConvert, TiffCompressionIsTheOneAskedFor) {
   EXPECT_EQ(TiffCompression(qvxtest::ReadFile(folder / "default.tif")), 1);
 }
 
-// Fax compressions are for one bit a pixel: a colour image either gives a TIFF or fails
-// cleanly, as the plug-in decides.
-TEST(ToolConvert, FaxCompressionOfAColourImageSucceedsOrFailsCleanly) {
+// Fax compressions are for one bit a pixel: a colour image is written without compression, as
+// for any code that does not apply to the image.
+TEST(ToolConvert, FaxCompressionOfAColourImageWritesItUncompressed) {
   for (const char *name : {"fax3", "fax4"}) {
+    SCOPED_TRACE(name);
     qvxtest::ScratchFolder folder;
-    QvxRun run = RunQvx({"convert", qvxtest::CorpusPath(kPlainImage), folder / "out.tif",
-                         "--tiff-compression", name});
-    if (run.status == 0) {
-      EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(TiffCompression(qvxtest::ReadFile(folder / "out.tif")).has_value()) << name;
-    } else {
-      EXPECT_EQ(run.status, 1) << name;
-      EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
-      EXPECT_TRUE(run.err.starts_with("qvx: " + qvxtest::CorpusPath(kPlainImage) + ": "))
-          << run.err;
-      EXPECT_TRUE(folder.Entries().empty()) << name;
-    }
+    ConvertOk(folder,
+              {qvxtest::CorpusPath(kPlainImage), folder / "out.tif", "--tiff-compression", name});
+    EXPECT_EQ(TiffCompression(qvxtest::ReadFile(folder / "out.tif")), 1);
   }
 }
 

@@ -10,20 +10,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "scratch_folder.hpp"
 
 extern char **environ;
 
 namespace tooltest {
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::vector<std::string> Environment(const std::string &bundle_dir) {
   std::vector<std::string> env;
@@ -100,8 +93,8 @@ QvxRun RunQvx(const std::vector<std::string> &args, const QvxInput &input) {
   }
   int raw = 0;
   if (spawned == 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
-  run.out = Slurp(out_path);
-  if (!input.stderr_on_terminal) run.err = Slurp(err_path);
+  run.out = qvxtest::ReadFile(out_path);
+  if (!input.stderr_on_terminal) run.err = qvxtest::ReadFile(err_path);
   std::remove(out_path.c_str());
   std::remove(err_path.c_str());
   return run;
