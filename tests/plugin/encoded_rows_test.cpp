@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "image_peek.hpp"
 #include "imaging/codecs.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
@@ -114,25 +117,6 @@ TEST_F(EncodedRows, EveryRowGivesDataOfItsFormatShowingTheImage) {
   EXPECT_LE(DistanceFrom(reference, DecodedPage(jpeg.bytes()), Expect::OverWhite).mean, 8);
 }
 
-// The Compression tag (259) of the first directory of TIFF bytes; -1 when there is none.
-long TiffCompression(std::string_view tiff) {
-  if (tiff.size() < 8) return -1;
-  const bool little = tiff[0] == 'I';
-  auto read = [&](std::size_t at, int bytes) -> long {
-    if (at + bytes > tiff.size()) return -1;
-    long value = 0;
-    for (int i = 0; i < bytes; ++i)
-      value |= long(uint8_t(tiff[at + (little ? i : bytes - 1 - i)])) << (8 * i);
-    return value;
-  };
-  long ifd = read(4, 4), count = read(std::size_t(ifd), 2);
-  for (long k = 0; ifd >= 0 && k < count; ++k) {
-    std::size_t entry = std::size_t(ifd) + 2 + std::size_t(k) * 12;
-    if (read(entry, 2) == 259) return read(entry + 8, 2);
-  }
-  return -1;
-}
-
 // Cocoa's codes in, TIFF's codes out: each where it applies to the page, else none.
 TEST_F(EncodedRows, EveryTIFFCodeDecodesBackWithTheCompressionItShouldHave) {
   struct Source {
@@ -161,7 +145,7 @@ TEST_F(EncodedRows, EveryTIFFCodeDecodesBackWithTheCompressionItShouldHave) {
           image, "TIFFRepresentationUsingCompression(comp as integer, factor as double) as String",
           code, 0.9);
       ASSERT_TRUE(tiff);
-      EXPECT_EQ(TiffCompression(tiff.bytes()), expected);
+      EXPECT_EQ(TiffCompression(std::string(tiff.bytes())), std::optional<int>(int(expected)));
       Distance d = DistanceFrom(reference, DecodedPage(tiff.bytes()), Expect::Same);
       EXPECT_LE(d.worst, expected == 7 ? 64 : 0);
       EXPECT_LE(d.mean, expected == 7 ? 3 : 0);

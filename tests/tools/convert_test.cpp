@@ -71,13 +71,13 @@ TEST(ToolConvert, TiffCompressionIsTheOneAskedFor) {
   for (const auto &[name, codes] : kCompressions) {
     std::string out = folder / (std::string(name) + ".tif");
     ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), out, "--tiff-compression", name});
-    std::optional<int> written = TiffCompression(qvxtest::ReadFile(out));
+    std::optional<int> written = qvxtest::TiffCompression(qvxtest::ReadFile(out));
     ASSERT_TRUE(written.has_value()) << name;
     EXPECT_NE(std::find(codes.begin(), codes.end(), *written), codes.end())
         << name << " written as " << *written;
   }
   ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), folder / "default.tif"});
-  EXPECT_EQ(TiffCompression(qvxtest::ReadFile(folder / "default.tif")), 1);
+  EXPECT_EQ(qvxtest::TiffCompression(qvxtest::ReadFile(folder / "default.tif")), 1);
 }
 
 // Fax compressions are for one bit a pixel: a colour image is written without compression, as
@@ -88,7 +88,7 @@ TEST(ToolConvert, FaxCompressionOfAColourImageWritesItUncompressed) {
     qvxtest::ScratchFolder folder;
     ConvertOk(folder,
               {qvxtest::CorpusPath(kPlainImage), folder / "out.tif", "--tiff-compression", name});
-    EXPECT_EQ(TiffCompression(qvxtest::ReadFile(folder / "out.tif")), 1);
+    EXPECT_EQ(qvxtest::TiffCompression(qvxtest::ReadFile(folder / "out.tif")), 1);
   }
 }
 
@@ -145,14 +145,17 @@ TEST(ToolConvert, FlipTurnsTheRowsUpsideDown) {
   ConvertOk(folder,
             {qvxtest::CorpusPath(kPlainImage), folder / "plain.bmp", "--size", "32x32", "--exact"});
   ConvertOk(folder, {qvxtest::CorpusPath(kPlainImage), folder / "flipped.bmp", "--flip"});
-  std::optional<BmpRows> plain = ReadBmpRows(qvxtest::ReadFile(folder / "plain.bmp"));
-  std::optional<BmpRows> flipped = ReadBmpRows(qvxtest::ReadFile(folder / "flipped.bmp"));
+  std::optional<qvxtest::BmpRows> plain =
+      qvxtest::ReadBmpRows(qvxtest::ReadFile(folder / "plain.bmp"));
+  std::optional<qvxtest::BmpRows> flipped =
+      qvxtest::ReadBmpRows(qvxtest::ReadFile(folder / "flipped.bmp"));
   ASSERT_TRUE(plain && flipped);
   ASSERT_EQ(plain->rows.size(), 32u);
   ASSERT_EQ(flipped->rows.size(), 32u);
-  EXPECT_GT(LargestByteDifference(plain->rows[0], plain->rows[31]), 16) << "rows differ";
+  EXPECT_GT(qvxtest::LargestByteDifference(plain->rows[0], plain->rows[31]), 16) << "rows differ";
   for (std::size_t y = 0; y < 32; ++y) {
-    EXPECT_LE(LargestByteDifference(flipped->rows[y], plain->rows[31 - y]), 1) << "row " << y;
+    EXPECT_LE(qvxtest::LargestByteDifference(flipped->rows[y], plain->rows[31 - y]), 1)
+        << "row " << y;
   }
 }
 
@@ -193,7 +196,7 @@ TEST_P(ToolPointSize, PixelsStayAndTheFileStatesTheResolutionTheSizeImplies) {
   EXPECT_EQ(info["pixelsWide"], 128);
   EXPECT_EQ(info["pixelsHigh"], 128);
   if (!c.states_resolution) return;
-  std::optional<Dpi> dpi = FileResolution(qvxtest::ReadFile(out));
+  std::optional<qvxtest::Dpi> dpi = qvxtest::FileResolution(qvxtest::ReadFile(out));
   ASSERT_TRUE(dpi.has_value());
   EXPECT_NEAR(dpi->x, 144, c.dpi_step);
   EXPECT_NEAR(dpi->y, 288, c.dpi_step);
@@ -220,7 +223,7 @@ TEST(ToolConvert, SizeThenPointSizeMakesADenseThumbnail) {
     json info = InfoOf(folder / name);
     EXPECT_EQ(info["pixelsWide"], 64);
     EXPECT_EQ(info["pixelsHigh"], 64);
-    std::optional<Dpi> dpi = FileResolution(qvxtest::ReadFile(folder / name));
+    std::optional<qvxtest::Dpi> dpi = qvxtest::FileResolution(qvxtest::ReadFile(folder / name));
     ASSERT_TRUE(dpi.has_value());
     EXPECT_NEAR(dpi->x, 144, 0.0254);
     EXPECT_NEAR(dpi->y, 144, 0.0254);
@@ -232,11 +235,11 @@ TEST(ToolConvert, SizeThenPointSizeMakesADenseThumbnail) {
 TEST(ToolConvert, StatedResolutionGoesBackOutUnchanged) {
   qvxtest::ScratchFolder folder;
   std::string in = qvxtest::CorpusPath("png/hopper.png");
-  std::optional<Dpi> stated = FileResolution(qvxtest::ReadFile(in));
+  std::optional<qvxtest::Dpi> stated = qvxtest::FileResolution(qvxtest::ReadFile(in));
   ASSERT_TRUE(stated.has_value());
   for (const char *name : {"same.png", "same.tif"}) {
     ConvertOk(folder, {in, folder / name});
-    std::optional<Dpi> written = FileResolution(qvxtest::ReadFile(folder / name));
+    std::optional<qvxtest::Dpi> written = qvxtest::FileResolution(qvxtest::ReadFile(folder / name));
     ASSERT_TRUE(written.has_value()) << name;
     EXPECT_NEAR(written->x, stated->x, 1e-3) << name;
     EXPECT_NEAR(written->y, stated->y, 1e-3) << name;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace tooltest {
+namespace qvxtest {
 namespace {
 
 uint32_t Little(const std::string &bytes, std::size_t at, int size) {
@@ -135,4 +135,4 @@ int LargestByteDifference(const std::string &a, const std::string &b) {
   return largest;
 }
 
-}  // namespace tooltest
+}  // namespace qvxtest

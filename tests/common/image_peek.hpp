@@ -1,14 +1,14 @@
-// What tests read of the files the tool wrote, to see that an option took effect: the pixel
-// rows of an uncompressed BMP (to compare what two conversions drew), the compression of a
-// TIFF's first page and the resolution a file states. The tool under test never decodes; these
-// readers are the tests' own.
+// What tests read of encoded files, to see that an option took effect: the pixel rows of an
+// uncompressed BMP (to compare what two drawings gave), the compression of a TIFF's first page
+// and the resolution a file states. The code under test never decodes for them; these readers
+// are the tests' own.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace tooltest {
+namespace qvxtest {
 
 struct BmpRows {
   int width = 0;
@@ -35,4 +35,4 @@ std::optional<Dpi> FileResolution(const std::string &file_bytes);
 // The largest difference between corresponding bytes of two rows of the same length.
 int LargestByteDifference(const std::string &a, const std::string &b);
 
-}  // namespace tooltest
+}  // namespace qvxtest
