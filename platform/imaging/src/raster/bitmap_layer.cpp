@@ -10,8 +10,7 @@ namespace imaging::raster {
 BitmapLayer::BitmapLayer(const Bitmap &bitmap, const AxisMap &x, const AxisMap &y,
                          std::int32_t shift_x, std::int32_t shift_y)
     : bitmap_(bitmap),
-      rgb8_(bitmap.bits_per_sample == 8 && bitmap.model == ColorModel::RGB && !bitmap.has_alpha &&
-            bitmap.samples_per_pixel == 3),
+      rgb8_(rgb8_rows(bitmap)),
       reader_(bitmap),
       x_(x),
       y_(y),

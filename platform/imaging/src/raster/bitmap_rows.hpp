@@ -10,6 +10,13 @@
 
 namespace imaging::raster {
 
+// 8-bit RGB without alpha: rows that become surface pixels straight (rgb_to_surface_row),
+// without the reader's RGBA row in between.
+inline bool rgb8_rows(const Bitmap &bitmap) {
+  return bitmap.bits_per_sample == 8 && bitmap.model == ColorModel::RGB && !bitmap.has_alpha &&
+         bitmap.samples_per_pixel == 3;
+}
+
 class BitmapRowReader {
  public:
   // `bitmap` must be readable (bitmap_readable) and outlive the reader.

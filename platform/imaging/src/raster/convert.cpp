@@ -43,6 +43,12 @@ bool convert_bitmap(const Bitmap &bitmap, const Surface &target, Error *error) {
   if (target.width != bitmap.width || target.height != bitmap.height) {
     return fail(error, "bitmap and surface sizes differ");
   }
+  if (raster::rgb8_rows(bitmap)) {
+    for (std::int32_t y = 0; y < bitmap.height; ++y) {
+      raster::rgb_to_surface_row(bitmap.row(y), bitmap.width, target.order, target.row(y));
+    }
+    return true;
+  }
   raster::BitmapRowReader reader(bitmap);
   if (!reader.prepare()) return fail(error, "out of memory");
   for (std::int32_t y = 0; y < bitmap.height; ++y) {
