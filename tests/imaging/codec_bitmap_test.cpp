@@ -108,4 +108,34 @@ TEST(EncodedBytes, GrowsPastTheMappedSizeKeepingItsBytes) {
   EXPECT_EQ(moved, imaging::EncodedBytes{});
 }
 
+// Room reserved beyond the bytes goes back when it is more than a quarter of them, from mapped
+// blocks (their last pages) and heap blocks (a move) alike, and the bytes stay.
+TEST(EncodedBytes, ShrinkToFitGivesBackRoomKeepingTheBytes) {
+  struct Case {
+    std::size_t reserved, size;
+    bool shrinks;
+  };
+  const std::size_t mapped = imaging::kMappedBlockBytes;
+  const Case cases[] = {
+      {mapped * 3, mapped + 4321, true},  // mapped, stays mapped
+      {mapped * 2, 100000, true},         // mapped, moves to the heap
+      {1 << 20, 10, true},                // heap
+      {1000, 900, false},                 // little room: kept
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reserved << " " << c.size);
+    imaging::EncodedBytes bytes;
+    bytes.reserve(c.reserved);
+    std::vector<std::uint8_t> expected(c.size);
+    for (std::size_t i = 0; i < c.size; ++i) expected[i] = std::uint8_t(i * 13 + i / 977);
+    bytes.append(expected.data(), expected.size());
+    bytes.shrink_to_fit();
+    EXPECT_EQ(bytes.capacity(), c.shrinks ? c.size : c.reserved);
+    ASSERT_EQ(bytes.size(), c.size);
+    EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), c.size), 0);
+    bytes.push_back(7);  // still grows after shrinking
+    EXPECT_EQ(bytes[c.size], 7);
+  }
+}
+
 }  // namespace

@@ -115,6 +115,7 @@ namespace appkit {
 
 id DataTakingBytes(imaging::EncodedBytes &&bytes) {
   if (bytes.size() > UINT_MAX) return nullptr;
+  bytes.shrink_to_fit();  // the data may live long; room reserved for growth goes back
   auto *kept = new (std::nothrow) imaging::EncodedBytes(std::move(bytes));
   if (kept == nullptr) return nullptr;
   return ns::DataOverBytes(

@@ -147,6 +147,27 @@ void EncodedBytes::append(const void *bytes, std::size_t length) {
   size_ += length;
 }
 
+void EncodedBytes::shrink_to_fit() noexcept {
+  if (capacity_ - size_ <= size_ / 4) return;
+  if (size_ == 0) {
+    clear();
+    return;
+  }
+  if (mapped(capacity_) && mapped(size_)) {
+    const std::size_t kept = round_up(size_, page_size());
+    const std::size_t held = round_up(capacity_, page_size());
+    if (held > kept) munmap(data_ + kept, held - kept);
+    capacity_ = size_;  // released later as a block of this size: the same pages
+    return;
+  }
+  auto *block = static_cast<std::uint8_t *>(allocate_block(size_));
+  if (block == nullptr) return;
+  std::memcpy(block, data_, size_);
+  release_block(data_, capacity_);
+  data_ = block;
+  capacity_ = size_;
+}
+
 void EncodedBytes::clear() noexcept {
   release_block(data_, capacity_);
   data_ = nullptr;

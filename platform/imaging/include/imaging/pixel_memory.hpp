@@ -47,6 +47,13 @@ class EncodedBytes {
   void append(const void *bytes, std::size_t length);
   void push_back(std::uint8_t byte) { append(&byte, 1); }
 
+  // Gives back memory held beyond the bytes when it is more than a quarter of them (a file
+  // that compressed well into room reserved for it uncompressed): the pages past the end of a
+  // mapped block, else by a move into a block of the exact size. Left as it is when the move's
+  // memory cannot be had.
+  void shrink_to_fit() noexcept;
+  std::size_t capacity() const noexcept { return capacity_; }
+
   // Drops the bytes and gives back the memory.
   void clear() noexcept;
 
