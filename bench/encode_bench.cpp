@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,11 +21,13 @@
 #include <tiffio.h>
 
 #include "Foundation/Foundation.h"
+#include "bundle_loading.hpp"
 #include "host/host.hpp"
 #include "imaging/codecs.hpp"
 #include "objc/runtime.h"
 #include "objc/send.hpp"
 #include "raw_encoders.hpp"
+#include "timing.hpp"
 
 namespace {
 
@@ -84,15 +85,10 @@ struct Setup {
   std::string error;
 };
 
+// The bundles as qvx loads them (from the lib folder beside bin/, or $QVX_BUNDLE_DIR).
 bool LoadBundles(std::string &error) {
-  for (const char *bundle : {"QVXFamily.so", "NSImageQVX.so"}) {
-    host::LoadResult loaded =
-        host::Host::instance().load_bundle(std::string(QVX_BUNDLE_DIR) + "/" + bundle);
-    if (!loaded) {
-      error = std::string(bundle) + ": " + loaded.error;
-      return false;
-    }
-  }
+  error = qvx::load_family_bundles();
+  if (!error.empty()) return false;
   host::Host::instance().make("NSImageRepQVX");  // the Cocoa environment, made once
   return true;
 }
@@ -127,12 +123,7 @@ Setup &Shared() {
   return *setup;
 }
 
-double SecondsOf(const std::function<void()> &work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::SecondsOf;
 
 // The largest difference of a colour sample between the two files decoded again; -1 when one
 // does not decode or their sizes differ.

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "picture/pixel_copy.h"
+#include "timing.hpp"
 
 namespace {
 
@@ -33,12 +33,7 @@ Pictures &Shared() {
   return pictures;
 }
 
-double SecondsOf(auto &&work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::SecondsOf;
 
 // Each iteration times memcpy of `bytes` and then the loop, so that both see the same load
 // on the machine; the counter compares the best time of each. The reported time is the loop's.
