@@ -46,4 +46,12 @@ std::string BundleTest::TakeExceptionMessage() {
   return host().string_property(*raised, "Message");
 }
 
+testing::AssertionResult BundleTest::TookCocoaException(const std::string &name) {
+  const std::string message = TakeExceptionMessage();
+  if (message.rfind("A Cocoa " + name + " was not handled: ", 0) == 0) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the exception's message: \"" << message << "\"";
+}
+
 }  // namespace qvxtest

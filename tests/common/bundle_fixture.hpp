@@ -30,6 +30,9 @@ class BundleTest : public testing::Test {
   host::Host &host() { return host::Host::instance(); }
   // The exception the last call raised, as its Message, or "" when it raised none.
   std::string TakeExceptionMessage();
+  // Success when the last call raised the host exception a Cocoa exception of that name
+  // becomes ("A Cocoa NAME was not handled: ..."), which it takes.
+  testing::AssertionResult TookCocoaException(const std::string &name);
 
  private:
   Alive before_;

@@ -364,18 +364,17 @@ TEST_F(AttributeRows, ACocoaExceptionBecomesAHostExceptionAndTheNeutralResult) {
                              objc::sel<"colorWithCalibratedRed:green:blue:alpha:">(), 1.0f, 1.0f,
                              1.0f, 1.0f);
   HeldObject(image.get()) = objc_retain(colour);  // the destructor releases it
-  const std::string raised = "A Cocoa NSInvalidArgumentException was not handled: ";
   EXPECT_EQ(host().get<int32_t>(image, "cacheMode as integer"), 0);
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   EXPECT_FALSE(host().call<bool>(image, "setName(value as String) as Boolean",
                                  host::String::utf8("qvx-never-taken")));
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   EXPECT_EQ(host().call<double>(image, "width as double"), 0.0);
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   EXPECT_FALSE(host().get<host::Object>(image, "size as NSSizeQVX"));
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   host().call<void>(image, "recache");
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   host().call<void>(image, "_NSImageClass");
   EXPECT_EQ(TakeExceptionMessage(), "") << "a row that sends nothing raises nothing";
 }

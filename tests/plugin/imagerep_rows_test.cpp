@@ -128,17 +128,16 @@ TEST_F(ImageRepRows, ACocoaExceptionBecomesAHostExceptionAndTheStartValue) {
   host::Object rep = host().make("NSImageRepQVX");
   HeldObject(rep.get()) = objc_retain(objc::send<id>(objc::cls<"NSColor">(),
                                                      objc::sel<"whiteColor">()));
-  const std::string raised = "A Cocoa NSInvalidArgumentException was not handled: ";
   EXPECT_EQ(host().get<int32_t>(rep, "pixelsWide as integer"), 0);
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   EXPECT_FALSE(host().get<bool>(rep, "hasAlpha as Boolean"));
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   EXPECT_EQ(host().call<double>(rep, "height as double"), 0.0);
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   EXPECT_FALSE(host().get<host::Object>(rep, "size as NSSizeQVX")) << "no size object is made";
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   host().set(rep, "bitsPerSample as integer", int32_t{8});
-  EXPECT_EQ(TakeExceptionMessage().rfind(raised, 0), 0u);
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
 }
 
 }  // namespace

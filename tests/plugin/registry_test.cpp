@@ -147,9 +147,7 @@ TEST_F(Registry, ABogusHandleEndsAsACocoaExceptionNotACrash) {
   host::Object object = host().make("NSImageQVX");
   host().set_property(object, "Handle", host::Value(int32_t{0x1234}));
   object = host::Object();  // the destructor sends release to 0x1234
-  std::string message = TakeExceptionMessage();
-  EXPECT_EQ(message.rfind("A Cocoa NSInvalidArgumentException was not handled: ", 0), 0u)
-      << message;
+  EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
 }
 
 }  // namespace
