@@ -65,9 +65,7 @@ std::vector<BOOL> Defaults() {
 unsigned CacheMode(id image) { return objc::send<unsigned>(image, objc::sel<"cacheMode">()); }
 
 TEST_F(ImageAttributesTest, EveryInitialiserStartsWithCocoasDefaults) {
-  id images[] = {NewImage(), NewDecodedImage(3, 2),
-                 objc::send<id>(objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">()),
-                                objc::sel<"initWithSize:">(), NSMakeSize(8, 8))};
+  id images[] = {NewImage(), NewDecodedImage(3, 2), drawing_test::NewSizedImage(8, 8)};
   for (id image : images) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Flags(image), Defaults());
@@ -234,12 +232,9 @@ TEST_F(ImageAttributesTest, RecacheDropsLockFocusCachesThatAnotherRepresentation
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     appkit::SetFocusStore(c.store);
-    id image = c.decoded
-                   ? NewDecodedImage(4, 4)
-                   : objc::send<id>(objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">()),
-                                    objc::sel<"initWithSize:">(), NSMakeSize(4, 4));
-    objc::send<void>(image, objc::sel<"lockFocus">());
-    objc::send<void>(image, objc::sel<"unlockFocus">());
+    id image = c.decoded ? NewDecodedImage(4, 4) : drawing_test::NewSizedImage(4, 4);
+    drawing_test::LockFocus(image);
+    drawing_test::UnlockFocus(image);
     EXPECT_EQ(RepKinds(image), c.drawn);
     objc::send<void>(image, objc::sel<"recache">());
     EXPECT_EQ(RepKinds(image), c.recached);

@@ -93,10 +93,6 @@ class AttributeRows : public PluginTest {
     EXPECT_NE(Held(image), nullptr);
     return image;
   }
-  host::Object ImageOfSize(double width, double height) {
-    return host().make_with("NSImageQVX", "Constructor(width as double, height as double)",
-                            width, height);
-  }
   host::Object Size(double width, double height) {
     return host().make_with("NSSizeQVX", "Constructor(width as double, height as double)", width,
                             height);
@@ -106,7 +102,6 @@ class AttributeRows : public PluginTest {
         "NSColorQVX", "Constructor(red as double, green as double, blue as double, alpha as double)",
         red, green, blue, alpha);
   }
-  static id Held(const host::Object &object) { return HeldObject(object.get()); }
   host::Object Background(const host::Object &image) {
     return host().get<host::Object>(image, "backgroundColor as variant");
   }

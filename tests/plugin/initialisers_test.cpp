@@ -39,10 +39,6 @@ class Initialisers : public PluginTest {
     PluginTest::TearDown();
   }
   std::size_t Images() { return objc::live_count(objc::cls<"NSImage">()); }
-  id Held(const host::Object &object) { return HeldObject(object.get()); }
-  NSSize SizeOf(const host::Object &object) {
-    return objc::send<NSSize>(Held(object), objc::sel<"size">());
-  }
   bool Registered(id image, const host::Object &object) {
     host::Object found = host::Object::adopt(WrapperForImage(image));
     return found.get() == object.get();
@@ -71,8 +67,8 @@ TEST_F(Initialisers, OrientationIsAppliedOnlyByInitWithData) {
   ASSERT_TRUE(host().call<bool>(applied, "initWithData(data as string) as boolean", rotated));
   ASSERT_TRUE(host().call<bool>(
       ignored, "initWithDataIgnoringOrientation(data as string) as boolean", rotated));
-  NSSize a = SizeOf(applied);
-  NSSize i = SizeOf(ignored);
+  NSSize a = HeldSize(applied);
+  NSSize i = HeldSize(ignored);
   EXPECT_EQ(a.width, i.height);
   EXPECT_EQ(a.height, i.width);
 }
@@ -109,7 +105,7 @@ TEST_F(Initialisers, SizesGoThroughSinglePrecisionUnchecked) {
     EXPECT_TRUE(host().call<bool>(object,
                                   "initWithSize(width as double, height as double) as boolean",
                                   c.width, c.height));
-    NSSize size = SizeOf(object);
+    NSSize size = HeldSize(object);
     if (std::isnan(c.width)) {
       EXPECT_TRUE(std::isnan(size.width));
     } else {
@@ -126,7 +122,7 @@ TEST_F(Initialisers, ASecondInitialiserReleasesTheFirstImageBeforeMakingTheNext)
   std::size_t images = Images();
   ASSERT_TRUE(host().call<bool>(object, init, 3.0, 3.0));
   EXPECT_EQ(Images(), images);
-  EXPECT_EQ(SizeOf(object).width, 3.0f);
+  EXPECT_EQ(HeldSize(object).width, 3.0f);
   EXPECT_TRUE(Registered(Held(object), object));
 }
 
@@ -185,7 +181,7 @@ TEST_F(Initialisers, ThePasteboardGivesAnImageWhenItHoldsOne) {
   CFRelease(type);
   EXPECT_TRUE(host().call_shared<bool>("NSImageQVX", can));
   EXPECT_TRUE(host().call<bool>(object, init));
-  EXPECT_EQ(SizeOf(object).width, 32.0f);
+  EXPECT_EQ(HeldSize(object).width, 32.0f);
 }
 
 TEST_F(Initialisers, UrlsAndIconReferencesThatGiveNoImage) {

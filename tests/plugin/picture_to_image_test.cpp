@@ -43,10 +43,7 @@ Bitmap OnlyRepresentation(id image) {
 
 const uint8_t *PixelOf(const Bitmap &b, int x, int y) { return b.data + y * b.row_bytes + x * b.step; }
 
-class PictureToImage : public PictureBridgeTest {
- protected:
-  id Held(const host::Object &o) { return HeldObject(o.get()); }
-};
+using PictureToImage = PictureBridgeTest;
 
 TEST_F(PictureToImage, WithoutAMaskTheColoursAreCopiedByteForByte) {
   PictureRows rows = PictureRows::filled(3, 2, 0);

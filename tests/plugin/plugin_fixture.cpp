@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/environment.h"
+#include "core/instance.h"
 #include "corpus_files.hpp"
 #include "objc/send.hpp"
 
@@ -33,6 +34,17 @@ id NewRep(int wide, int high) {
   objc::send<void>(rep, objc::sel<"setPixelsWide:">(), wide);
   objc::send<void>(rep, objc::sel<"setPixelsHigh:">(), high);
   return rep;
+}
+
+id Held(const host::Object &object) { return HeldObject(object.get()); }
+
+NSSize HeldSize(const host::Object &image) {
+  return objc::send<NSSize>(Held(image), objc::sel<"size">());
+}
+
+host::Object ImageOfSize(double width, double height) {
+  return host::Host::instance().make_with(
+      "NSImageQVX", "Constructor(width as double, height as double)", width, height);
 }
 
 }  // namespace qvxtest

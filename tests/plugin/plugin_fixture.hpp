@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Foundation/NSGeometry.h"
 #include "bundle_fixture.hpp"
 #include "objc/runtime.h"
 
@@ -20,6 +21,13 @@ host::String CorpusFileBytes(const std::string &name);
 
 // A new plain NSImageRep (+1) of the given pixel size.
 id NewRep(int wide, int high);
+
+// The Cocoa object in word 0 of a host object of the plug-in's classes.
+id Held(const host::Object &object);
+// The point size of the image a host NSImageQVX holds.
+NSSize HeldSize(const host::Object &image);
+// A new NSImageQVX made with "Constructor(width as double, height as double)".
+host::Object ImageOfSize(double width, double height);
 
 class PluginTest : public BundleTest {
  protected:

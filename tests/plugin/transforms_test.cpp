@@ -18,15 +18,7 @@ constexpr const char *kScale5 =
     "boolean, proportionally as boolean) as NSImageQVX";
 constexpr const char *kFade = "imageByFadingToFraction(fraction as double) as NSImageQVX";
 
-class Transforms : public PluginTest {
- protected:
-  host::Object ImageOfSize(double w, double h) {
-    return host().make_with("NSImageQVX", "Constructor(width as double, height as double)", w, h);
-  }
-  NSSize SizeOf(const host::Object &o) {
-    return objc::send<NSSize>(HeldObject(o.get()), objc::sel<"size">());
-  }
-};
+using Transforms = PluginTest;
 
 TEST_F(Transforms, EachCallMakesANewObjectWithANewImage) {
   host::Object image = ImageOfSize(64, 32);
@@ -43,21 +35,21 @@ TEST_F(Transforms, EachCallMakesANewObjectWithANewImage) {
 TEST_F(Transforms, ArgumentsAreNarrowedAndPassedUnchecked) {
   host::Object image = ImageOfSize(200, 100);
   host::Object wide = host().call<host::Object>(image, kScale5, 100.1, 37.0, 1.0, false, false);
-  EXPECT_EQ(SizeOf(wide).width, 100.1f);
+  EXPECT_EQ(HeldSize(wide).width, 100.1f);
   host::Object fitted = host().call<host::Object>(image, kScale5, 100.0, 10.0, 1.0, false, true);
-  EXPECT_EQ(SizeOf(fitted).height, 50.0f);
+  EXPECT_EQ(HeldSize(fitted).height, 50.0f);
   host::Object exact = host().call<host::Object>(image, kScale5, 100.0, 10.0, 1.0, false, false);
-  EXPECT_EQ(SizeOf(exact).height, 10.0f);
+  EXPECT_EQ(HeldSize(exact).height, 10.0f);
   for (bool flip : {false, true}) {
     host::Object flipped = host().call<host::Object>(image, kScale5, 200.0, 100.0, 1.0, flip, true);
     EXPECT_EQ(objc::send<BOOL>(HeldObject(flipped.get()), objc::sel<"isFlipped">()), BOOL(flip));
   }
   host::Object three = host().call<host::Object>(image, kScale3, 100.0, 10.0, 0.5);
-  EXPECT_EQ(SizeOf(three).height, 50.0f);
+  EXPECT_EQ(HeldSize(three).height, 50.0f);
   for (double fraction : {0.5, 2.0, -1.0}) {
     host::Object faded = host().call<host::Object>(image, kFade, fraction);
     ASSERT_TRUE(faded) << fraction;
-    EXPECT_EQ(SizeOf(faded).width, 200.0f);
+    EXPECT_EQ(HeldSize(faded).width, 200.0f);
   }
 }
 
