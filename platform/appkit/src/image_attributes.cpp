@@ -79,10 +79,8 @@ id BackgroundColor(id self, SEL) {
 // The image's cached representations (what lockFocus drew into, Cocoa's offscreen caches),
 // and whether another representation has pixels to draw from.
 bool CachesAndSource(id image, Class cached, std::vector<id> &caches) {
-  id list = appkit::IvarsOf(image).representations;
   bool source = false;
-  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
-    id rep = objc::send<id>(list, objc::sel<"objectAtIndex:">(), k);
+  for (id rep : appkit::RepresentationList(image)) {
     if (objc::is_kind_of(rep, cached)) {
       caches.push_back(rep);
     } else if (appkit::RepresentationHasPixels(rep)) {

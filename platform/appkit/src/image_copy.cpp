@@ -27,9 +27,8 @@ id CopyWithZone(id self, SEL, void *) {
   to.size_set = from.size_set;
   to.attributes = from.attributes;
   objc_retain(to.attributes.background_color);
-  id list = from.representations;
-  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
-    if (!AttachShared(copy, objc::send<id>(list, objc::sel<"objectAtIndex:">(), k))) {
+  for (id rep : appkit::RepresentationList(self)) {
+    if (!AttachShared(copy, rep)) {
       objc_release(copy);
       return nullptr;
     }

@@ -61,13 +61,9 @@ id TiffDataOfRows(const std::vector<imaging::TiffRowPage> &pages, unsigned compr
 
 std::vector<imaging::Bitmap> PagesOf(id image) {
   std::vector<imaging::Bitmap> pages;
-  id list = appkit::IvarsOf(image).representations;
-  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
+  for (id rep : appkit::RepresentationList(image)) {
     imaging::Bitmap page;
-    if (appkit::RepresentationPixels(objc::send<id>(list, objc::sel<"objectAtIndex:">(), k),
-                                     page)) {
-      pages.push_back(std::move(page));
-    }
+    if (appkit::RepresentationPixels(rep, page)) pages.push_back(std::move(page));
   }
   return pages;
 }
@@ -76,9 +72,7 @@ std::vector<imaging::Bitmap> PagesOf(id image) {
 // row by row from their surfaces (the rows their premultiplied bitmaps would give, without a
 // copy of each whole surface first); false when any other representation holds pixels.
 bool CachePagesOf(id image, std::vector<imaging::TiffRowPage> &pages) {
-  id list = appkit::IvarsOf(image).representations;
-  for (unsigned n = objc::send<unsigned>(list, objc::sel<"count">()), k = 0; k < n; ++k) {
-    id rep = objc::send<id>(list, objc::sel<"objectAtIndex:">(), k);
+  for (id rep : appkit::RepresentationList(image)) {
     imaging::TiffRowPage page;
     if (appkit::CachedTiffPage(rep, page)) {
       pages.push_back(std::move(page));
