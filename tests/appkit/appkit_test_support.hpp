@@ -11,6 +11,7 @@
 #include "corpus_files.hpp"
 #include "imaging/codecs.hpp"
 #include "leak_checked_test.hpp"
+#include "objc/exception.hpp"
 #include "objc/send.hpp"
 
 namespace appkit_test {
@@ -38,6 +39,17 @@ NSSize SizeOf(id object);
 int PixelsWide(id rep);
 int PixelsHigh(id rep);
 std::string TextOf(id string);  // "<nil>" for nil
+
+// The name of the NSException the call raised, or "" when it raised none.
+template <class F>
+std::string RaisedName(F call) {
+  try {
+    call();
+  } catch (const objc::Exception &e) {
+    return TextOf(objc::send<id>(e.object(), objc::sel<"name">()));
+  }
+  return "";
+}
 
 std::size_t LiveImages();
 

@@ -71,6 +71,13 @@ void SetFillColor(float red, float green, float blue, float alpha) {
   objc::send<void>(color, objc::sel<"set">());
 }
 
+id CurrentContext() {
+  return objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
+}
+void SetCurrentInterpolation(unsigned interpolation) {
+  objc::send<void>(CurrentContext(), objc::sel<"setImageInterpolation:">(), interpolation);
+}
+
 void LockFocus(id image) { objc::send<void>(image, objc::sel<"lockFocus">()); }
 void UnlockFocus(id image) { objc::send<void>(image, objc::sel<"unlockFocus">()); }
 

@@ -37,6 +37,9 @@ id NewImageOf(const imaging::Bitmap &bitmap);
 id NewSizedImage(float width, float height);
 
 void SetFillColor(float red, float green, float blue, float alpha);
+// The current NSGraphicsContext (nil when none is), and its interpolation set.
+id CurrentContext();
+void SetCurrentInterpolation(unsigned interpolation);
 void LockFocus(id image);
 void UnlockFocus(id image);
 // [NSColor colorWith...] set, then NSRectFill of the whole image, inside a lockFocus session.

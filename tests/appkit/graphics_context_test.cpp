@@ -25,28 +25,19 @@ using GraphicsContextTest = LeakCheckedTest;
 using drawing_test::Rgba;
 
 Class ContextClass() { return objc::cls<"NSGraphicsContext">(); }
-id Current() { return objc::send<id>(ContextClass(), objc::sel<"currentContext">()); }
+using drawing_test::CurrentContext;
 void SetCurrent(id context) {
   objc::send<void>(ContextClass(), objc::sel<"setCurrentContext:">(), context);
 }
 void RestoreState() { objc::send<void>(ContextClass(), objc::sel<"restoreGraphicsState">()); }
 
-// The name of the NSException the call raised, or "" when it raised none.
-template <class F>
-std::string RaisedName(F call) {
-  try {
-    call();
-  } catch (const objc::Exception &e) {
-    return appkit_test::TextOf(objc::send<id>(e.object(), objc::sel<"name">()));
-  }
-  return "";
-}
+using appkit_test::RaisedName;
 
-TEST_F(GraphicsContextTest, NoContextIsCurrentAtFirst) { EXPECT_EQ(Current(), nullptr); }
+TEST_F(GraphicsContextTest, NoContextIsCurrentAtFirst) { EXPECT_EQ(CurrentContext(), nullptr); }
 
 TEST_F(GraphicsContextTest, SetCurrentContextRefusesOtherObjects) {
   EXPECT_EQ(RaisedName([] { SetCurrent(appkit_test::DataOf({1})); }), "NSInvalidArgumentException");
-  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(CurrentContext(), nullptr);
 }
 
 TEST_F(GraphicsContextTest, RestoringMoreThanWasSavedRaises) {
@@ -85,15 +76,15 @@ TEST_F(GraphicsContextTest, SetCurrentContextRetainsTheContextWhileCurrent) {
   id context = objc_retain(current.context);
   SaveState();
   SetCurrent(nullptr);
-  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(CurrentContext(), nullptr);
   unsigned before = objc_retainCount(context);
   SetCurrent(context);
-  EXPECT_EQ(Current(), context);
+  EXPECT_EQ(CurrentContext(), context);
   EXPECT_EQ(objc_retainCount(context), before + 1);
   SetCurrent(nullptr);
   EXPECT_EQ(objc_retainCount(context), before);
   RestoreState();
-  EXPECT_EQ(Current(), context);
+  EXPECT_EQ(CurrentContext(), context);
   objc_release(context);
 }
 
@@ -104,13 +95,13 @@ TEST_F(GraphicsContextTest, RestoreBringsBackTheContextAndItsState) {
   SetInterpolation(outer.context, 1);
   {
     CurrentPortContext inner;  // saves and makes its own context current, restores when it goes
-    EXPECT_NE(Current(), outer.context);
+    EXPECT_NE(CurrentContext(), outer.context);
     EXPECT_EQ(InterpolationOf(inner.context), 0u);
   }
-  EXPECT_EQ(Current(), outer.context);
+  EXPECT_EQ(CurrentContext(), outer.context);
   EXPECT_EQ(InterpolationOf(outer.context), 1u);
   RestoreState();
-  EXPECT_EQ(Current(), outer.context);
+  EXPECT_EQ(CurrentContext(), outer.context);
   EXPECT_EQ(InterpolationOf(outer.context), 3u);
 }
 
@@ -145,10 +136,10 @@ TEST_F(GraphicsContextTest, InterpolationKeepsCocoasLevelsOnly) {
 TEST_F(GraphicsContextTest, EachThreadHasItsOwnCurrentContext) {
   CurrentPortContext current;
   id seen = current.context;
-  std::thread other([&] { seen = Current(); });
+  std::thread other([&] { seen = CurrentContext(); });
   other.join();
   EXPECT_EQ(seen, nullptr);
-  EXPECT_EQ(Current(), current.context);
+  EXPECT_EQ(CurrentContext(), current.context);
 }
 
 class PortContextTest : public LeakCheckedTest {
@@ -174,7 +165,7 @@ TEST_F(PortContextTest, ContextOverABitmapContextDrawsIntoItsMemory) {
     NSRectFill(NSMakeRect(0, 0, 3, 1));  // the bottom row unflipped, the top row flipped
     RestoreState();
     objc::send<void>(context, objc::sel<"flushGraphics">());
-    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(CurrentContext(), nullptr);
     int filled = flipped ? 0 : 3, untouched = flipped ? 3 : 0;
     EXPECT_EQ(canvas.ArgbAt(1, filled), (Rgba{153, 31, 0, 153}));  // premultiplied
     EXPECT_EQ(canvas.ArgbAt(1, untouched), (Rgba{0, 0, 0, 0}));
@@ -202,7 +193,7 @@ TEST_F(PortContextTest, PortsThatAreNotLiveBitmapContextsGiveNil) {
     SCOPED_TRACE(port);
     EXPECT_EQ(ContextOver(port, NO), nullptr);
   }
-  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(CurrentContext(), nullptr);
 }
 
 TEST_F(PortContextTest, ContextStateThatCannotBeMadeGivesNil) {

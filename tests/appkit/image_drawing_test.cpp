@@ -332,8 +332,7 @@ TEST_F(ImageDrawingTest, HighInterpolationHalvesACheckerboardToGrey) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.interpolation);
     imaging::Bitmap pixels = RenderedPixels(4, 4, [&] {
-      id context = objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
-      objc::send<void>(context, objc::sel<"setImageInterpolation:">(), c.interpolation);
+      drawing_test::SetCurrentInterpolation(c.interpolation);
       drawing_test::DrawImage(board, NSMakeRect(0, 0, 4, 4), NSZeroRect, 1, 1.0f);
     });
     if (c.grey) {
@@ -425,8 +424,7 @@ TEST_F(ImageDrawingTest, HighInterpolationReducesAPhotoAsALanczosFilterWould) {
   for (const Case &c : {Case{3, true}, Case{4, true}, Case{1, false}, Case{2, false}}) {
     SCOPED_TRACE(c.interpolation);
     imaging::Bitmap reduced = RenderedPixels(50, 40, [&] {
-      id context = objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
-      objc::send<void>(context, objc::sel<"setImageInterpolation:">(), c.interpolation);
+      drawing_test::SetCurrentInterpolation(c.interpolation);
       drawing_test::DrawImage(image, NSMakeRect(0, 0, 50, 40), NSZeroRect, 1, 1.0f);
     });
     const double psnr = Psnr(photo, reduced);

@@ -24,9 +24,7 @@ using drawing_test::CachedPixels;
 using drawing_test::PixelAt;
 using drawing_test::Rgba;
 
-id Current() {
-  return objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
-}
+using drawing_test::CurrentContext;
 
 std::vector<std::string> RepClasses(id image) {
   std::vector<std::string> names;
@@ -37,24 +35,19 @@ std::vector<std::string> RepClasses(id image) {
 }
 
 bool RaisesInconsistency(id image) {
-  try {
-    drawing_test::UnlockFocus(image);
-  } catch (const objc::Exception &e) {
-    return appkit_test::TextOf(objc::send<id>(e.object(), objc::sel<"name">())) ==
-           "NSInternalInconsistencyException";
-  }
-  return false;
+  return appkit_test::RaisedName([&] { drawing_test::UnlockFocus(image); }) ==
+         "NSInternalInconsistencyException";
 }
 
 TEST_F(ImageFocusTest, LockFocusDrawsIntoACachedRepresentationOfTheImagesSize) {
   id image = drawing_test::NewSizedImage(3, 2);
   drawing_test::LockFocus(image);
-  id context = Current();
+  id context = CurrentContext();
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(objc::send<BOOL>(context, objc::sel<"isFlipped">()), NO);
   EXPECT_EQ(objc::send<void *>(context, objc::sel<"graphicsPort">()), nullptr);
   drawing_test::UnlockFocus(image);
-  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(CurrentContext(), nullptr);
   ASSERT_EQ(RepClasses(image), std::vector<std::string>{"NSCachedImageRep"});
   id cache = drawing_test::CacheOf(image);
   EXPECT_TRUE(objc::send<BOOL>(cache, objc::sel<"isKindOfClass:">(), objc::cls<"NSImageRep">()));
@@ -76,7 +69,7 @@ TEST_F(ImageFocusTest, RectFillLandsWhereUnflippedAndFlippedCoordinatesSay) {
     id image = drawing_test::NewSizedImage(2, 4);
     objc::send<void>(image, objc::sel<"setFlipped:">(), flipped);
     drawing_test::LockFocus(image);
-    EXPECT_EQ(objc::send<BOOL>(Current(), objc::sel<"isFlipped">()), flipped);
+    EXPECT_EQ(objc::send<BOOL>(CurrentContext(), objc::sel<"isFlipped">()), flipped);
     objc::send<void>(objc::send<id>(objc::cls<"NSColor">(), objc::sel<"whiteColor">()),
                      objc::sel<"set">());
     NSRectFill(NSMakeRect(0, 0, 2, 1));  // y = 0 is the bottom row, or the top one when flipped
@@ -133,16 +126,16 @@ TEST_F(ImageFocusTest, FractionalSizesRoundTheCacheUp) {
 TEST_F(ImageFocusTest, LockFocusSavesTheGraphicsStateAndUnlockFocusRestoresIt) {
   id outer = drawing_test::NewSizedImage(2, 2), inner = drawing_test::NewSizedImage(2, 2);
   drawing_test::LockFocus(outer);
-  id outer_context = Current();
+  id outer_context = CurrentContext();
   objc::send<void>(outer_context, objc::sel<"setImageInterpolation:">(), 3u);
   drawing_test::LockFocus(inner);
-  EXPECT_NE(Current(), outer_context);
+  EXPECT_NE(CurrentContext(), outer_context);
   objc::send<void>(outer_context, objc::sel<"setImageInterpolation:">(), 1u);
   drawing_test::UnlockFocus(inner);
-  EXPECT_EQ(Current(), outer_context);
+  EXPECT_EQ(CurrentContext(), outer_context);
   EXPECT_EQ(objc::send<unsigned>(outer_context, objc::sel<"imageInterpolation">()), 3u);
   drawing_test::UnlockFocus(outer);
-  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(CurrentContext(), nullptr);
   objc_release(inner);
   objc_release(outer);
 }
@@ -153,7 +146,7 @@ TEST_F(ImageFocusTest, UnlockFocusWithoutTheFocusRaises) {
   drawing_test::LockFocus(image);
   EXPECT_TRUE(RaisesInconsistency(other));  // not the latest lockFocus
   drawing_test::UnlockFocus(image);
-  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(CurrentContext(), nullptr);
   objc_release(other);
   objc_release(image);
 }
@@ -168,14 +161,14 @@ TEST_F(ImageFocusTest, SizesThatCannotBeDrawnIntoLockAndUnlockButDrawNothing) {
     qvx_fault_arm("imaging.surface", 1000000, 0);  // armed far ahead only to count its calls
     qvx_fault_arm("imaging.alloc", 1000000, 0);
     drawing_test::LockFocus(image);
-    ASSERT_NE(Current(), nullptr);
+    ASSERT_NE(CurrentContext(), nullptr);
     drawing_test::SetFillColor(1, 1, 1, 1);
     NSRectFill(NSMakeRect(0, 0, 10, 10));
     drawing_test::UnlockFocus(image);
     EXPECT_EQ(qvx_fault_calls("imaging.surface"), 0);
     EXPECT_EQ(qvx_fault_calls("imaging.alloc"), 0);
     qvx_fault_disarm_all();
-    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(CurrentContext(), nullptr);
     EXPECT_TRUE(appkit_test::RepresentationsOf(image).empty());
     objc_release(image);
   }
@@ -199,7 +192,7 @@ TEST_F(ImageFocusTest, MemoryThatRunsOutLeavesABalancedFocusThatDrawsNothing) {
     NSRectFill(NSMakeRect(0, 0, 4, 4));
     drawing_test::UnlockFocus(image);
     qvx_fault_disarm_all();
-    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(CurrentContext(), nullptr);
     ASSERT_EQ(drawing_test::CacheOf(image) != nullptr, c.cache_made);
     if (c.cache_made) {
       EXPECT_EQ(PixelAt(CachedPixels(image), 1, 1), (Rgba{0, 0, 0, 0}));

@@ -35,8 +35,7 @@ id LoadedImage(const std::vector<std::uint8_t> &bytes) {
 imaging::Bitmap DrawnAt(id image, float width, float height) {
   id canvas = drawing_test::NewSizedImage(width, height);
   drawing_test::LockFocus(canvas);
-  id context = objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
-  objc::send<void>(context, objc::sel<"setImageInterpolation:">(), kInterpolationHigh);
+  drawing_test::SetCurrentInterpolation(kInterpolationHigh);
   drawing_test::DrawImage(image, NSMakeRect(0, 0, width, height), NSZeroRect, 1, 1.0f);
   drawing_test::UnlockFocus(canvas);
   imaging::Bitmap pixels = drawing_test::CachedPixels(canvas);
