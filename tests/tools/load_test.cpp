@@ -124,24 +124,5 @@ TEST(ToolLoad, FailuresNameTheInputAndTheReason) {
   }
 }
 
-TEST(ToolLoad, UsageMistakesHaveStatusTwo) {
-  const struct {
-    std::vector<std::string> args;
-    const char *says;
-  } cases[] = {
-      {{"load"}, "load needs one file or URL"},
-      {{"load", "a.png", "b.png"}, "load needs one file or URL"},
-      {{"load", "--json"}, "unknown option '--json' for load"},
-      {{"load", "-"}, "not standard input"},
-  };
-  for (const auto &c : cases) {
-    QvxRun run = RunQvx(c.args);
-    EXPECT_EQ(run.status, 2) << c.says;
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
-  }
-}
-
 }  // namespace
 }  // namespace tooltest

@@ -1,5 +1,5 @@
-// Command-line mistakes of info and convert: one line, status 2, found before any file is
-// read or written; and the help of both commands.
+// Command-line mistakes of info, convert and load: one line, status 2, found before any file is
+// read or written; and the help of info and convert.
 #include <gtest/gtest.h>
 
 #include "qvx_process.hpp"
@@ -49,6 +49,10 @@ const UsageCase kUsageCases[] = {
     {{"convert", "@/in.dat", "--out-dir", "@"}, "cannot tell the format to write from"},
     {{"convert", "@/x/a.png", "@/y/a.png", "--out-dir", "@"}, "would both be written to"},
     {{"convert", "@/a.png", "@/a.jpg", "--out-dir", "@", "--format", "gif"}, "would both be"},
+    {{"load"}, "load needs one file or URL"},
+    {{"load", "@/a.png", "@/b.png"}, "load needs one file or URL"},
+    {{"load", "--json"}, "unknown option '--json' for load"},
+    {{"load", "-"}, "not standard input"},
 };
 
 std::vector<std::string> InFolder(const std::vector<std::string> &args,
