@@ -46,9 +46,9 @@ void RaiseCocoaException(id exception) {
   SetTextProperty(object, "Message", message);
   SetTextProperty(object, "Name", name);
   SetTextProperty(object, "Reason", reason);
+  // The one reference PluginNewInstance gave passes to the host with the call; the object is
+  // the host's from here on and is not touched again.
   rb::RuntimeRaiseException(object);
-  // The host keeps its own reference for raising; the one PluginNewInstance gave is ours.
-  rb::REALUnlockObject(object);
 }
 
 void HandleUncaughtCocoaException(id exception) {

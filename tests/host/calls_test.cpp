@@ -166,7 +166,7 @@ TEST_F(HostTest, RaisedExceptionWaitsForTheCallerAfterTheCallReturns) {
   std::optional<host::Object> exception = host.take_exception();
   ASSERT_TRUE(exception);
   EXPECT_EQ(exception->class_name(), "FakeExceptionQVX");
-  EXPECT_EQ(exception->references(), 1) << "the bundle dropped its own reference";
+  EXPECT_EQ(exception->references(), 1) << "the host took over the bundle's one reference";
   EXPECT_EQ(host.string_property(*exception, "Message"), "A Cocoa boom was not handled");
   EXPECT_EQ(host.string_property(*exception, "Reason"), "");
   EXPECT_FALSE(host.take_exception());

@@ -135,11 +135,9 @@ void raise_fake(REALobject, REALstring message) {
   auto make = entry<PluginNewInstanceProc>("PluginNewInstance");
   auto set = entry<REALSetPropValueStringProc>("REALSetPropValueString");
   auto raise = entry<RuntimeRaiseExceptionProc>("RuntimeRaiseException");
-  auto unlock = entry<REALUnlockObjectProc>("REALUnlockObject");
   REALobject exception = make("FakeExceptionQVX");
   set(exception, "Message", message);
-  raise(exception);
-  unlock(exception);
+  raise(exception);  // the reference passes to the host
 }
 
 void shout(REALobject, REALstring text) {

@@ -13,6 +13,7 @@
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
+#include "replaced_method.hpp"
 
 namespace qvxtest {
 namespace {
@@ -36,7 +37,36 @@ id AutoreleasedObject() {
 class ExceptionBridge : public PluginTest {
  protected:
   std::size_t LiveObjects() { return objc::live_count(objc::cls<"NSObject">()); }
+  std::size_t LiveHostExceptions() {
+    host::Counts counts = host().counts();
+    auto found = counts.objects.find("NSExceptionQVX");
+    return found == counts.objects.end() ? 0 : found->second;
+  }
 };
+
+// The plug-in hands the host its one reference on the exception object and never touches it
+// again: the object stays alive, alone, while the host holds it, and goes once the host has
+// raised it. A second raise before then replaces the first, which goes at once.
+TEST_F(ExceptionBridge, TheRaisedObjectIsTheHostsAloneUntilRaised) {
+  host::Object image = ImageOfSize(4, 3);
+  {
+    RaisingMethod raising(objc::cls<"NSImage">(), objc::sel<"recache">());
+    host().call<void>(image, "recache");
+    EXPECT_EQ(LiveHostExceptions(), 1u);
+    host().call<void>(image, "recache");
+  }
+  EXPECT_EQ(LiveHostExceptions(), 1u);
+  EXPECT_EQ(host().counts().pending_exceptions, 1u);
+  {
+    std::optional<host::Object> raised = host().take_exception();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->references(), 1) << "only the reference the host took over";
+    EXPECT_EQ(host().string_property(*raised, "Message"),
+              "A Cocoa NSGenericException was not handled: recache");
+    EXPECT_EQ(LiveHostExceptions(), 1u);
+  }
+  EXPECT_EQ(LiveHostExceptions(), 0u);
+}
 
 TEST_F(ExceptionBridge, NSExceptionBecomesAHostExceptionAndTheCallReturns) {
   int result = 0;
@@ -52,7 +82,7 @@ TEST_F(ExceptionBridge, NSExceptionBecomesAHostExceptionAndTheCallReturns) {
             "A Cocoa NSRangeException was not handled: index 7 beyond bounds");
   EXPECT_EQ(host().string_property(*raised, "Name"), "NSRangeException");
   EXPECT_EQ(host().string_property(*raised, "Reason"), "index 7 beyond bounds");
-  EXPECT_EQ(raised->references(), 1) << "the plug-in gave its own reference back";
+  EXPECT_EQ(raised->references(), 1) << "the plug-in handed its one reference over";
 }
 
 TEST_F(ExceptionBridge, EmptyReasonLeavesReasonUnsetButStillFormatsTheMessage) {

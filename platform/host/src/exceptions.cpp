@@ -1,7 +1,9 @@
 // RuntimeRaiseException and RuntimeMsgBox. The real host raises the exception in the calling
-// host code once the plug-in function returns; here it waits, with a reference of its own,
-// until the caller takes it. A second exception before then replaces the first, as the later
-// raise is the one the calling code would see.
+// host code once the plug-in function returns; here it waits until the caller takes it. The
+// bundle hands over its one reference with the call and never touches the object again: the
+// host holds that reference while the exception waits and passes it on to whoever takes it. A
+// second exception before then replaces the first (the later raise is the one the calling code
+// would see), and the first is released.
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -54,7 +56,6 @@ void RuntimeRaiseException(REALobject exception) {
                  ", which is not a live host object: ignored");
     return;
   }
-  detail::retain_object(exception, "RuntimeRaiseException");
   REALobject replaced = nullptr;
   {
     std::lock_guard<std::mutex> lock(detail::state_mutex);
