@@ -1,6 +1,7 @@
 // The category's opaque bitmap and encoded-data methods. None hands ownership to its caller:
 // every result is autoreleased by Cocoa or belongs to an autoreleased image.
 #include "AppKit/AppKit.h"
+#include "additions/focus_scope.h"
 #include "additions/image_additions.h"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
@@ -41,13 +42,13 @@ id OpaqueBitmapImageRepQVX(id self, SEL) {
   canvas = objc::send<id>(canvas, objc::sel<"initWithSize:">(), size);
   canvas = objc::send<id>(canvas, objc::sel<"autorelease">());
   if (canvas == nullptr) return nullptr;
-  objc::send<void>(canvas, objc::sel<"lockFocus">());
-  objc::send<void>(objc::send<id>(objc::cls<"NSColor">(), objc::sel<"whiteColor">()),
-                   objc::sel<"set">());
-  NSRectFill(NSMakeRect(0, 0, size.width, size.height));
-  objc::send<void>(self, objc::sel<"compositeToPoint:operation:">(), NSZeroPoint,
-                   int{NSCompositeSourceOver});
-  objc::send<void>(canvas, objc::sel<"unlockFocus">());
+  DrawWithFocus(canvas, [&] {
+    objc::send<void>(objc::send<id>(objc::cls<"NSColor">(), objc::sel<"whiteColor">()),
+                     objc::sel<"set">());
+    NSRectFill(NSMakeRect(0, 0, size.width, size.height));
+    objc::send<void>(self, objc::sel<"compositeToPoint:operation:">(), NSZeroPoint,
+                     int{NSCompositeSourceOver});
+  });
   if (id bitmap = FirstBitmapRepresentation(canvas)) return bitmap;
   return objc::send<id>(BitmapImageRepClass(), objc::sel<"imageRepWithData:">(),
                         objc::send<id>(canvas, objc::sel<"TIFFRepresentation">()));

@@ -1,6 +1,7 @@
 // The category's scaling and fading methods: one does the work, three fill in defaults and send
 // it to the receiver as a message.
 #include "AppKit/AppKit.h"
+#include "additions/focus_scope.h"
 #include "additions/image_additions.h"
 #include "objc/send.hpp"
 
@@ -39,15 +40,24 @@ id ImageByScalingToSizeWithOptionsQVX(id self, SEL, NSSize size, float fraction,
   id image = objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">());
   image = objc::send<id>(image, objc::sel<"initWithSize:">(), output);
   if (image == nullptr) return nullptr;
-  if (flip) objc::send<void>(image, objc::sel<"setFlipped:">(), BOOL{YES});
-  objc::send<void>(image, objc::sel<"lockFocus">());
-  id context = objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
-  objc::send<void>(context, objc::sel<"setImageInterpolation:">(),
-                   unsigned{NSImageInterpolationHigh});
-  objc::send<void>(self, objc::sel<"drawInRect:fromRect:operation:fraction:">(),
-                   NSMakeRect(0, 0, output.width, output.height),
-                   NSMakeRect(0, 0, source.width, source.height), int{NSCompositeCopy}, fraction);
-  objc::send<void>(image, objc::sel<"unlockFocus">());
+  // The new image is ours (+1) until it is autoreleased at the end; a message that raises on
+  // the way releases it before the exception passes on.
+  try {
+    if (flip) objc::send<void>(image, objc::sel<"setFlipped:">(), BOOL{YES});
+    DrawWithFocus(image, [&] {
+      id context =
+          objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
+      objc::send<void>(context, objc::sel<"setImageInterpolation:">(),
+                       unsigned{NSImageInterpolationHigh});
+      objc::send<void>(self, objc::sel<"drawInRect:fromRect:operation:fraction:">(),
+                       NSMakeRect(0, 0, output.width, output.height),
+                       NSMakeRect(0, 0, source.width, source.height), int{NSCompositeCopy},
+                       fraction);
+    });
+  } catch (...) {
+    objc::send<void>(image, objc::sel<"release">());
+    throw;
+  }
   return objc::send<id>(image, objc::sel<"autorelease">());
 }
 

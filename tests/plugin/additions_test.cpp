@@ -3,14 +3,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppKit/AppKit.h"
 #include "AppKit/ImageDrawing.h"
 #include "Foundation/Foundation.h"
 #include "imaging/codecs.hpp"
+#include "objc/debug.hpp"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
@@ -443,5 +446,75 @@ TEST_F(Additions, TheGIFEncoderRaisingGivesNilOnlyForNSExceptions) {
   EXPECT_TRUE(passed);
 }
 
+// A message that raises while a method draws into its new image, each in turn: the exception
+// reaches the sender, the focus is unlocked (the current context is the one before) and the
+// new image is gone once the sender's pool is. unlockFocus raises after it has unlocked, and
+// the image is then released without a second unlock.
+IMP own_unlock_focus = nullptr;
+// unlockFocus's own implementation while UnlockThenRaise stands in for it.
+[[noreturn]] void UnlockThenRaise(id image, SEL selector) {
+  reinterpret_cast<void (*)(id, SEL)>(own_unlock_focus)(image, selector);
+  objc::raise("NSGenericException", sel_getName(selector));
+}
+
+TEST_F(Additions, AMessageRaisingWhileDrawingUnlocksTheFocusAndLeavesNoImage) {
+  struct Case {
+    const char *class_name;
+    const char *selector;
+    bool class_method;
+  };
+  const Case scaling[] = {
+      {"NSImage", "setFlipped:", false},
+      {"NSImage", "lockFocus", false},
+      {"NSGraphicsContext", "currentContext", true},
+      {"NSGraphicsContext", "setImageInterpolation:", false},
+      {"NSImage", "drawInRect:fromRect:operation:fraction:", false},
+      {"NSImage", "unlockFocus", false},
+  };
+  const Case opaque[] = {
+      {"NSImage", "lockFocus", false},
+      {"NSColor", "whiteColor", true},
+      {"NSColor", "set", false},
+      {"NSImage", "compositeToPoint:operation:", false},
+      {"NSImage", "unlockFocus", false},
+  };
+  id source = SolidImage(6, 4, 10, 20, 30, 255);
+  auto current_context = [] {
+    return objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
+  };
+  id context = current_context();
+  std::size_t images = objc::live_count(objc::cls<"NSImage">());
+  auto check = [&](const char *method, const Case &c, const std::function<void()> &send) {
+    SCOPED_TRACE(std::string(method) + " with " + c.selector + " raising");
+    void *pool = objc_autoreleasePoolPush();
+    bool raised = false;
+    {
+      Class cls = objc_getClass(c.class_name);
+      SEL selector = sel_registerName(c.selector);
+      bool unlock = std::string(c.selector) == "unlockFocus";
+      ReplacedMethod raising(cls, selector,
+                             unlock ? reinterpret_cast<IMP>(&UnlockThenRaise)
+                                    : reinterpret_cast<IMP>(&RaiseForSelector),
+                             c.class_method);
+      own_unlock_focus = raising.original();
+      try {
+        send();
+      } catch (const objc::Exception &e) {
+        raised = objc::is_kind_of(e.object(), objc::cls<"NSException">());
+      }
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(current_context(), context) << "the focus is unlocked";
+    objc_autoreleasePoolPop(pool);
+    EXPECT_EQ(objc::live_count(objc::cls<"NSImage">()), images) << "the new image is gone";
+  };
+  for (const Case &c : scaling) {
+    check("imageByScalingToSizeQVX", c, [&] { Scale(source, 3, 2, 1.0f, YES, NO); });
+  }
+  for (const Case &c : opaque) {
+    check("opaqueBitmapImageRepQVX", c,
+          [&] { objc::send<id>(source, objc::sel<"opaqueBitmapImageRepQVX">()); });
+  }
+}
 }  // namespace
 }  // namespace qvxtest
