@@ -40,7 +40,7 @@ void ImageDestructor(REALobject self) {
   PooledGuardedCall([&] {
     id image = HeldObject(self);
     if (image == nullptr) return;
-    RegistryRemove(image);
+    RegistryRemove(self, image);
     objc::send<void>(image, objc::sel<"release">());
   });
   HeldObject(self) = nullptr;

@@ -9,7 +9,7 @@ void ImageRepDestructor(REALobject self) {
   GuardedCall([&] {
     id rep = HeldObject(self);
     if (rep == nullptr) return;
-    RegistryRemove(rep);
+    RegistryRemove(self, rep);
     objc::send<void>(rep, objc::sel<"release">());
     HeldObject(self) = nullptr;
   });

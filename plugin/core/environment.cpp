@@ -48,8 +48,10 @@ void RegistryAdd(REALobject wrapper, id object) {
   CFDictionaryAddValue(registry, object, wrapper);
 }
 
-void RegistryRemove(id object) {
-  if (registry != nullptr) CFDictionaryRemoveValue(registry, object);
+void RegistryRemove(REALobject wrapper, id object) {
+  if (wrapper != nullptr && RegisteredWrapper(object) == wrapper) {
+    CFDictionaryRemoveValue(registry, object);
+  }
 }
 
 bool HasRegistry() { return registry != nullptr; }

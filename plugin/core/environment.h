@@ -13,7 +13,10 @@ void EnsureCocoaEnvironment();
 void EnvironmentConstructor(REALobject self);
 
 void RegistryAdd(REALobject wrapper, id object);
-void RegistryRemove(id object);
+// Removes the entry of object when it names wrapper; an entry that names another wrapper (one
+// that holds the same object and was entered first) stays. Wrappers that hold their object
+// without an entry (made by the no-argument Constructor or from a picture) leave it alone.
+void RegistryRemove(REALobject wrapper, id object);
 // Whether the registry exists (it does once the environment is ready, unless it could not be
 // made), and the wrapper it holds for object, without a new reference (nil when none).
 bool HasRegistry();

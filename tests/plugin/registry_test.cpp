@@ -1,6 +1,8 @@
 // The one-time environment, the shared registry and the wrappers it hands out.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AppKit/AppKit.h"
 #include "CoreServices/CoreServices.h"
 #include "CoreFoundation/CoreFoundation.h"
@@ -8,6 +10,7 @@
 #include "core/host_entries.h"
 #include "core/registry_dictionary.h"
 #include "core/instance.h"
+#include "host/pictures.hpp"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
@@ -148,6 +151,60 @@ TEST_F(Registry, ABogusHandleEndsAsACocoaExceptionNotACrash) {
   host().set_property(object, "Handle", host::Value(int32_t{0x1234}));
   object = host::Object();  // the destructor sends release to 0x1234
   EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
+}
+
+// A wrapper that holds its object without an entry beside the registered wrapper of the same
+// object: destroying the first leaves the second's entry, so the next lookup finds the second
+// again instead of making a third; destroying the registered one removes its own entry.
+TEST_F(Registry, AWrapperRemovesOnlyTheEntryThatNamesIt) {
+  host::Picture picture = host::make_picture(host::PictureRows::filled(3, 2, 0xFF102030u));
+  struct Case {
+    const char *what;
+    std::function<host::Object()> unregistered;  // a wrapper holding its object, no entry
+    REALobject (*wrap)(id);
+  };
+  const Case cases[] = {
+      {"image of the no-argument Constructor",
+       [this] { return host().make_with("NSImageQVX", "Constructor"); },
+       WrapperForImage},
+      {"image of a picture",
+       [&] {
+         host::Object object = host().make("NSImageQVX");
+         EXPECT_TRUE(host().call<bool>(
+             object, "initWithPicture(img as picture, mask as picture=nil) as boolean",
+             picture.get(), nullptr));
+         return object;
+       },
+       WrapperForImage},
+      {"representation whose word 0 host code wrote",
+       [this] {
+         host::Object object = host().make("NSImageRepQVX");
+         HeldObject(object.get()) = NewRep(2, 2);
+         return object;
+       },
+       WrapperForImageRep},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    host::Object unregistered = c.unregistered();
+    id object = HeldObject(unregistered.get());
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(RegisteredWrapper(object), nullptr);
+    host::Object registered = host::Object::adopt(c.wrap(object));
+    ASSERT_TRUE(registered);
+    EXPECT_NE(registered.get(), unregistered.get());
+    EXPECT_EQ(RegisteredWrapper(object), registered.get());
+
+    objc_retain(object);  // kept to look it up once both wrappers are gone
+    unregistered = host::Object();
+    EXPECT_EQ(RegisteredWrapper(object), registered.get()) << "the other wrapper's entry stays";
+    host::Object again = host::Object::adopt(c.wrap(object));
+    EXPECT_EQ(again.get(), registered.get()) << "one wrapper for one object";
+    again = host::Object();
+    registered = host::Object();
+    EXPECT_EQ(RegisteredWrapper(object), nullptr) << "its own entry goes with it";
+    objc_release(object);
+  }
 }
 
 }  // namespace
