@@ -88,6 +88,14 @@ TEST_F(UrlTest, OnlyUrlTextMakesAUrl) {
       CFRelease(url);
     }
   }
+  // A zero character is a control like any other, also where the text before it is a URL.
+  const char with_zero[] = "http://host/a\0.gif";
+  CFStringRef string = CFStringCreateWithBytes(
+      nullptr, reinterpret_cast<const UInt8 *>(with_zero), sizeof with_zero - 1,
+      kCFStringEncodingUTF8, false);
+  ASSERT_EQ(CFStringGetLength(string), 18);
+  EXPECT_EQ(CFURLCreateWithString(nullptr, string, nullptr), nullptr);
+  CFRelease(string);
 }
 
 // RFC 3986 section 5.4's examples, against its base.

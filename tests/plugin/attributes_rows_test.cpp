@@ -253,6 +253,40 @@ TEST_F(AttributeRows, ANameIsRefusedWhileAnotherLiveImageHasIt) {
   EXPECT_FALSE(host().call<host::String>(second, get));
 }
 
+// A name in any encoding the host marks reaches Cocoa whole: UTF-32 in both byte orders,
+// UTF-16 big endian, and a name holding a zero byte (which the name row, giving UTF-8 text that
+// ends at a zero character, answers cut).
+TEST_F(AttributeRows, NamesInEveryEncodingReachCocoaWhole) {
+  const char *set = "setName(value as String) as Boolean";
+  const char *get = "name as String";
+  struct Case {
+    const char *what;
+    std::string bytes;
+    uint32_t encoding;
+    std::size_t cocoa_length;  // UTF-16 units of the name Cocoa holds
+    const char *answered;
+  };
+  const Case cases[] = {
+      {"UTF-32 big endian", std::string("\0\0\0q\0\0\0v\0\0\0\xE9", 12), 0x18000100u, 3,
+       "qv\xC3\xA9"},
+      {"UTF-32 little endian", std::string("q\0\0\0v\0\0\0\xE9\0\0\0", 12), 0x1C000100u, 3,
+       "qv\xC3\xA9"},
+      {"UTF-32 in the machine's order", std::string("q\0\0\0x\0\0\0", 8), 0x0C000100u, 2, "qx"},
+      {"UTF-16 big endian", std::string("\0q\0w", 4), 0x10000100u, 2, "qw"},
+      {"UTF-8 holding a zero byte", std::string("qvx-a\0b", 7), 0x08000100u, 7, "qvx-a"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    host::Object image = LoadedImage();
+    EXPECT_TRUE(host().call<bool>(image, set,
+                                  host::String::bytes(c.bytes.data(), c.bytes.size(), c.encoding)));
+    id name = objc::send<id>(Held(image), objc::sel<"name">());
+    EXPECT_EQ(CFStringGetLength(static_cast<CFStringRef>(static_cast<const void *>(name))),
+              static_cast<CFIndex>(c.cocoa_length));
+    EXPECT_EQ(host().call<host::String>(image, get).text(), c.answered);
+  }
+}
+
 TEST_F(AttributeRows, TheBackgroundColourComesBackAsOneWrapperWhileItLives) {
   host::Object image = LoadedImage();
   host::Object clear = Background(image);

@@ -82,6 +82,53 @@ TEST_F(Conversions, HostStringsBecomeStringsInTheirEncoding) {
   EXPECT_EQ(NSStringFromString(nullptr), nullptr);
 }
 
+// The UTF-16 units of a string, every one of them (zero units too).
+std::u16string Units(id string) {
+  CFStringRef text = static_cast<CFStringRef>(static_cast<const void *>(string));
+  std::u16string units(static_cast<std::size_t>(CFStringGetLength(text)), u'\0');
+  CFStringGetCharacters(text, CFRangeMake(0, CFStringGetLength(text)),
+                        reinterpret_cast<UniChar *>(units.data()));
+  return units;
+}
+
+// Every encoding is read for the record's byte length: UTF-32 in either byte order, UTF-16 big
+// endian, and text holding a zero byte keep all their characters.
+TEST_F(Conversions, HostStringsAreReadForTheirWholeByteLength) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    uint32_t encoding;
+    std::u16string units;
+  };
+  const Case cases[] = {
+      {"UTF-32 in the machine's order", std::string("h\0\0\0\xE9\0\0\0", 8), kEncodingUTF32,
+       u"h\u00E9"},
+      {"UTF-32 with a big-endian mark", std::string("\0\0\xFE\xFF\0\0\0h", 8), kEncodingUTF32,
+       u"h"},
+      {"UTF-32 big endian", std::string("\0\0\0h\0\x01\xF6\x00", 8), kCFStringEncodingUTF32BE,
+       u"h\U0001F600"},
+      {"UTF-32 little endian", std::string("h\0\0\0\0\xF6\x01\0", 8), kCFStringEncodingUTF32LE,
+       u"h\U0001F600"},
+      {"UTF-16 big endian", std::string("\0h\0\xE9", 4), kCFStringEncodingUTF16BE, u"h\u00E9"},
+      {"UTF-16 little endian", std::string("h\0\xE9\0", 4), kCFStringEncodingUTF16LE, u"h\u00E9"},
+      {"UTF-8 holding a zero byte", std::string("a\0b", 3), kEncodingUTF8, std::u16string(u"a\0b", 3)},
+      {"Mac Roman holding a zero byte", std::string("\x8E\0", 2), kEncodingMacRoman,
+       std::u16string(u"\u00E9\0", 2)},
+      {"UTF-16 holding a zero unit", std::string("a\0\0\0b\0", 6), kEncodingUnicode,
+       std::u16string(u"a\0b", 3)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    host::String string = host::String::bytes(c.bytes.data(), c.bytes.size(), c.encoding);
+    id made = NSStringFromString(string.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Units(made), c.units);
+  }
+  // A UTF-32 string whose length is no whole number of characters is not valid.
+  host::String cut = host::String::bytes("h\0\0\0\xE9\0", 6, kEncodingUTF32);
+  EXPECT_EQ(NSStringFromString(cut.get()), nullptr);
+}
+
 TEST_F(Conversions, SizeObjectsHoldTwoDoubles) {
   host::Object size = host::Object::adopt(NewSizeObject(640.5, 480.25));
   ASSERT_TRUE(size);

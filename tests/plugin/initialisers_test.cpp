@@ -204,6 +204,45 @@ TEST_F(Initialisers, FileUrlsLoad) {
   EXPECT_NE(Held(object), nullptr);
 }
 
+// URL text in any encoding the host marks is read whole; a zero byte is part of the text (no
+// URL holds one), so it no longer cuts the URL to the file named before it.
+TEST_F(Initialisers, UrlTextIsReadForItsWholeLength) {
+  const char *init = "initWithContentsOfURL(url as string) as boolean";
+  std::string url = "file://" + CorpusPath("png/basn2c08.png");
+  auto widened = [&](bool big_endian) {
+    std::string bytes;
+    for (char ch : url) {
+      std::string unit = {'\0', '\0', '\0', ch};
+      if (!big_endian) unit = {ch, '\0', '\0', '\0'};
+      bytes += unit;
+    }
+    return bytes;
+  };
+  std::string utf16be;
+  for (char ch : url) utf16be += std::string{'\0', ch};
+  struct Case {
+    const char *what;
+    std::string bytes;
+    uint32_t encoding;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"UTF-32 big endian", widened(true), 0x18000100u, true},
+      {"UTF-32 little endian", widened(false), 0x1C000100u, true},
+      {"UTF-16 big endian", utf16be, 0x10000100u, true},
+      {"UTF-8 holding a zero byte", url + std::string("\0.gif", 5), 0x08000100u, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    host::Object object = host().make("NSImageQVX");
+    EXPECT_EQ(host().call<bool>(object, init,
+                                host::String::bytes(c.bytes.data(), c.bytes.size(), c.encoding)),
+              c.loads);
+    EXPECT_EQ(Held(object) != nullptr, c.loads);
+  }
+  EXPECT_FALSE(host().take_exception().has_value());
+}
+
 TEST_F(Initialisers, FolderItemsLoadThroughTheirFileUrls) {
   const char *init = "initWithContentsOfURL(file as folderitem) as boolean";
   host::FolderItem file = host::FolderItem::from_path(CorpusPath("gif/fire.gif"));

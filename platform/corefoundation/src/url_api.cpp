@@ -1,5 +1,6 @@
 // The CFURL C API for URLs of any scheme: creation from text, the text and base, and the
 // components.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,12 @@ std::string_view HostOf(std::string_view authority) {
 
 extern "C" CFURLRef CFURLCreateWithString(CFAllocatorRef, CFStringRef URLString, CFURLRef baseURL) {
   if (URLString == nullptr) return nullptr;
-  cf::CheckedString(URLString, "CFURLCreateWithString");
+  const cf::StringIvars &string = cf::CheckedString(URLString, "CFURLCreateWithString");
+  // A zero character is a control, which no URL holds; the UTF-8 text below would end there.
+  if (std::find(string.units, string.units + string.length, UniChar{0}) !=
+      string.units + string.length) {
+    return nullptr;
+  }
   const char *text = cf::CachedUtf8(URLString);
   if (text == nullptr) return nullptr;
   return cf::NewUrl(text, baseURL);
