@@ -120,8 +120,9 @@ void print_properties(std::ostream &out, const host::ClassInfo &cls) {
 void print_constants(std::ostream &out, const host::ClassInfo &cls) {
   out << "  constants (" << cls.constants.size() << ")\n";
   for (const host::ConstantInfo &c : cls.constants) {
-    out << "    " << (c.row < 10 ? " " : "") << c.row << "  " << c.name() << " as "
-        << c.declaration.type.spelled() << " = " << c.declaration.value << "\n";
+    // The declaration as the record holds it, then the type and value read from it.
+    out << "    " << (c.row < 10 ? " " : "") << c.row << "  " << c.declaration.text << "  ("
+        << c.declaration.type.spelled() << " " << c.declaration.value << ")\n";
   }
 }
 
