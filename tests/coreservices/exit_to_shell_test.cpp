@@ -20,10 +20,11 @@ void BufferOutputThenExit(const std::string &path) {
   ExitToShell();
 }
 
-TEST(ExitToShellTest, EndsWithStatusZeroAfterFlushingStdio) {
+// The process ends as a failure: whatever ran it must not read an ended application as success.
+TEST(ExitToShellTest, EndsWithAFailureStatusAfterFlushingStdio) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string path = testing::TempDir() + "exit_to_shell_output.txt";
-  EXPECT_EXIT(BufferOutputThenExit(path), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(BufferOutputThenExit(path), testing::ExitedWithCode(1), "");
   std::ifstream written(path);
   std::stringstream text;
   text << written.rdbuf();

@@ -148,7 +148,7 @@ TEST_F(ExceptionBridge, WithoutNSExceptionQVXTheUserIsToldAndTheApplicationEnds)
         rb::SetResolver(host().resolver());
         GuardedCall([&] { Throw(NewException(CFSTR("NSGenericException"), CFSTR("no class"))); });
       },
-      testing::ExitedWithCode(0),
+      testing::ExitedWithCode(1),
       "A Cocoa NSGenericException was not handled: no class\\. Please report to the application "
       "developer\\. The application will quit now\\. \\(use NSExceptionQVX class to catch this "
       "exception\\)");
@@ -159,12 +159,12 @@ TEST_F(ExceptionBridge, AnExceptionNoGuardedCallCatchesReachesTheHandler) {
   EXPECT_EXIT(std::thread([] {
                 Throw(NewException(CFSTR("NSInternalInconsistencyException"), CFSTR("escaped")));
               }).join(),
-              testing::ExitedWithCode(0),
+              testing::ExitedWithCode(1),
               "A Cocoa NSInternalInconsistencyException was not handled: escaped\\. Please report");
 }
 
 TEST_F(ExceptionBridge, NilExceptionEndsTheApplicationAtOnce) {
-  EXPECT_EXIT(HandleUncaughtCocoaException(nullptr), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(HandleUncaughtCocoaException(nullptr), testing::ExitedWithCode(1), "^$");
 }
 
 }  // namespace

@@ -5,5 +5,5 @@
 
 extern "C" void ExitToShell(void) {
   std::fflush(nullptr);
-  std::exit(0);
+  std::exit(EXIT_FAILURE);
 }
