@@ -160,6 +160,10 @@ namespace appkit {
 
 Class BitmapRepClass() { return bitmap_class; }
 
+BitmapStore *StoreOfBitmap(id representation) {
+  return objc::is_kind_of(representation, bitmap_class) ? StoreOf(representation) : nullptr;
+}
+
 bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap) {
   std::unique_ptr<BitmapStore> store = StoreOverBitmap(bitmap);
   if (store == nullptr) return false;

@@ -16,6 +16,10 @@ namespace appkit {
 
 Class BitmapRepClass();
 
+// The pixel store of a bitmap representation; nil for one no initialiser has filled (or for an
+// object of another class).
+BitmapStore *StoreOfBitmap(id representation);
+
 // Makes the (allocated, not yet filled) representation share `bitmap`'s pixels and describe
 // them; false when the store cannot be made, and then the representation is unchanged.
 bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap);

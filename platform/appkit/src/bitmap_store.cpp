@@ -55,6 +55,7 @@ imaging::Bitmap ShapeOf(const PixelLayout &l) {
   b.model = l.model;
   b.dpi_x = l.dpi_x;
   b.dpi_y = l.dpi_y;
+  b.profile = l.profile;
   return b;
 }
 
@@ -183,6 +184,7 @@ PixelLayout LayoutOfBitmap(const imaging::Bitmap &bitmap) {
   l.model = bitmap.model;
   l.dpi_x = bitmap.dpi_x;
   l.dpi_y = bitmap.dpi_y;
+  l.profile = bitmap.profile;
   return l;
 }
 

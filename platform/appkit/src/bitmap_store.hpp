@@ -17,6 +17,7 @@
 
 #include "imaging/bitmap.hpp"
 #include "imaging/codecs.hpp"
+#include "imaging/color_profile.hpp"
 #include "objc/retained.hpp"
 
 namespace appkit {
@@ -36,6 +37,7 @@ struct PixelLayout {
   imaging::ColorModel model = imaging::ColorModel::RGB;
   double dpi_x = 72.0;
   double dpi_y = 72.0;
+  imaging::ProfileRef profile;  // the pixels' ICC profile; null for sRGB
 
   int plane_count() const { return planar ? samples_per_pixel : 1; }
 };

@@ -15,6 +15,7 @@ NSString *Constant(CFStringRef string) {
 extern "C" {
 NSString *const NSImageCompressionFactor = Constant(CFSTR("NSImageCompressionFactor"));
 NSString *const NSImageDitherTransparency = Constant(CFSTR("NSImageDitherTransparency"));
+NSString *const NSImageColorSyncProfileData = Constant(CFSTR("NSImageColorSyncProfileData"));
 
 NSString *const NSCalibratedWhiteColorSpace = Constant(CFSTR("NSCalibratedWhiteColorSpace"));
 NSString *const NSCalibratedRGBColorSpace = Constant(CFSTR("NSCalibratedRGBColorSpace"));

@@ -16,5 +16,6 @@ void RegisterImageFocus();
 void RegisterImageDrawing();
 void RegisterImageTiff();
 void RegisterBitmapEncoding();
+void RegisterBitmapProperties();
 
 }  // namespace appkit

@@ -15,6 +15,7 @@ void RegisterDrawing() {
   RegisterImageDrawing();
   RegisterImageTiff();
   RegisterBitmapEncoding();
+  RegisterBitmapProperties();
 }
 
 }  // namespace appkit

@@ -15,16 +15,23 @@
  *   -bytesPerRow  -bitsPerPixel  -samplesPerPixel  -numberOfPlanes   "i8@0:4"
  *   -isPlanar              "c8@0:4"
  *   -bitmapFormat          "I8@0:4"      NSBitmapFormat flags below
+ *   -valueForProperty:     "@12@0:4@8"   NSImageColorSyncProfileData: an NSData of the pixels'
+ *                                        ICC profile, nil when they carry none; nil for any
+ *                                        other property
+ *   -setProperty:withValue: "v16@0:4@8@12" NSImageColorSyncProfileData: tags the pixels with
+ *                                        the profile in the NSData (nil, or a profile that
+ *                                        does not open or fit the colour space: untagged)
  *
  * Decoded pages keep their samples as the codecs give them (imaging/codecs.hpp): 16-bit samples
  * stay 16 bits, 1-bit fax pages stay 1 bit, alpha is straight (NSAlphaNonpremultipliedBitmap
  * Format) except for TIFF's associated alpha. pixelsWide and pixelsHigh are the page's pixels
  * with the file's orientation applied; the size in points is pixels × 72 / dpi (72 dpi when the
  * file gives none). Colour spaces: NSCalibratedWhiteColorSpace for grey, NSCalibratedRGB
- * ColorSpace for colour. A JPEG is checked when the representation is made (decoded at an
- * eighth of its size, which reads every coefficient) and its full pixels are decoded when first
- * asked for (-bitmapData, -getBitmapDataPlanes:, RepresentationPixels); should that decode fail
- * (memory), -bitmapData answers nil and the next call tries again.
+ * ColorSpace for colour, whether or not the file carries an ICC profile (the profile is the
+ * NSImageColorSyncProfileData property). A JPEG is checked when the representation is made
+ * (decoded at an eighth of its size, which reads every coefficient) and its full pixels are
+ * decoded when first asked for (-bitmapData, -getBitmapDataPlanes:, RepresentationPixels);
+ * should that decode fail (memory), -bitmapData answers nil and the next call tries again.
  *
  * The planes initialiser. Planes nil (or a first plane nil) makes the representation allocate
  * zeroed memory of its own; otherwise it uses the caller's planes, without copying, for as long
@@ -75,6 +82,7 @@ enum {
 
 extern NSString *const NSImageCompressionFactor;  /* NSNumber, 0.0 to 1.0 (JPEG, TIFF) */
 extern NSString *const NSImageDitherTransparency; /* NSNumber, BOOL (GIF) */
+extern NSString *const NSImageColorSyncProfileData; /* NSData, the ICC profile */
 
 #ifdef __cplusplus
 }

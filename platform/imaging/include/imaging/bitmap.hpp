@@ -5,7 +5,8 @@
 // Samples are 1, 8 or 16 bits. 1-bit rows are packed most significant bit first; 16-bit
 // samples are in the machine's byte order. Colour samples come first and alpha, when present,
 // last. Every allocation goes through Bitmap::allocate, which checks the size against the fixed
-// pixel limit before it takes any memory.
+// pixel limit before it takes any memory. A bitmap may carry the colour profile its file gave
+// (imaging/color_profile.hpp); without one its colours are sRGB.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,8 @@
 namespace imaging {
 
 enum class ColorModel { Gray, RGB, CMYK };
+
+struct ColorProfile;  // imaging/color_profile.hpp
 
 // The most pixels one image may hold: 64 Mpixels, so that the largest bitmap (16-bit RGBA,
 // 8 bytes a pixel, 512 MiB) and its 32-bit drawing copy still fit a 32-bit address space.
@@ -35,6 +38,8 @@ struct Bitmap {
   double dpi_x = 72.0;  // resolution the file states (72 when it states none)
   double dpi_y = 72.0;
   std::shared_ptr<std::uint8_t[]> pixels;  // bytes_per_row * height bytes
+  // The ICC profile of the samples' colour space; null for sRGB pixels that carry none.
+  std::shared_ptr<const ColorProfile> profile;
 
   std::uint8_t *row(std::int32_t y) const { return pixels.get() + std::size_t(y) * bytes_per_row; }
   int bits_per_pixel() const { return bits_per_sample * samples_per_pixel; }

@@ -1,0 +1,77 @@
+#include "test_profiles.hpp"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+namespace qvxtest {
+namespace {
+
+cmsHPROFILE RgbFromPrimaries(const cmsCIExyYTRIPLE &primaries, const char *description) {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  cmsToneCurve *gamma = cmsBuildGamma(nullptr, 2.2);
+  cmsToneCurve *curves[3] = {gamma, gamma, gamma};
+  cmsHPROFILE made = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(gamma);
+  if (made != nullptr) {
+    cmsMLU *text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", description);
+    cmsWriteTag(made, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+  }
+  return made;
+}
+
+cmsHPROFILE Open(TestProfile profile) {
+  switch (profile) {
+    case TestProfile::AdobeRgb:
+      return RgbFromPrimaries({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+                              "Adobe RGB (1998)");
+    case TestProfile::SwappedRedGreen:
+      return RgbFromPrimaries({{0.30, 0.60, 1}, {0.64, 0.33, 1}, {0.15, 0.06, 1}},
+                              "Red and green swapped");
+    case TestProfile::Gray: {
+      cmsToneCurve *gamma = cmsBuildGamma(nullptr, 2.2);
+      cmsHPROFILE made = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+      cmsFreeToneCurve(gamma);
+      return made;
+    }
+    case TestProfile::Srgb:
+      break;
+  }
+  return cmsCreate_sRGBProfile();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ProfileBytes(TestProfile profile) {
+  cmsHPROFILE opened = Open(profile);
+  EXPECT_NE(opened, nullptr);
+  if (opened == nullptr) return {};
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(opened, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  EXPECT_TRUE(cmsSaveProfileToMem(opened, bytes.data(), &size));
+  cmsCloseProfile(opened);
+  return bytes;
+}
+
+std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile, const std::vector<std::uint8_t> &samples,
+                                          int channels) {
+  cmsHPROFILE from = Open(profile);
+  cmsHPROFILE to = cmsCreate_sRGBProfile();
+  const cmsUInt32Number format = channels == 1 ? TYPE_GRAY_8 : TYPE_RGB_8;
+  cmsHTRANSFORM transform =
+      cmsCreateTransform(from, format, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  std::vector<std::uint8_t> out(samples.size() / channels * 3);
+  EXPECT_NE(transform, nullptr);
+  if (transform != nullptr) {
+    cmsDoTransform(transform, samples.data(), out.data(), cmsUInt32Number(samples.size() / channels));
+    cmsDeleteTransform(transform);
+  }
+  cmsCloseProfile(from);
+  cmsCloseProfile(to);
+  return out;
+}
+
+}  // namespace qvxtest

@@ -1,0 +1,27 @@
+// ICC profiles the tests make with lcms2, so that tagged images need no fixture files: RGB
+// profiles built from primaries (one with red and green swapped, whose faults cannot be missed),
+// a grey one, and lcms2's sRGB.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvxtest {
+
+enum class TestProfile {
+  AdobeRgb,        // Adobe RGB (1998) primaries, gamma 2.2, described "Adobe RGB (1998)"
+  SwappedRedGreen, // sRGB's primaries with red and green swapped, gamma 2.2
+  Gray,            // D65 grey, gamma 2.2
+  Srgb,            // lcms2's sRGB
+};
+
+// The profile's bytes (the test fails when lcms2 cannot make them).
+std::vector<std::uint8_t> ProfileBytes(TestProfile profile);
+
+// What lcms2 itself makes of 8-bit samples in `profile`'s space (RGB or grey, `channels` a
+// pixel, no alpha) converted to sRGB with the perceptual intent.
+std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile, const std::vector<std::uint8_t> &samples,
+                                          int channels);
+
+}  // namespace qvxtest
