@@ -111,21 +111,95 @@ TEST(ToolConvert, QualityOfTiffJpegChangesTheFile) {
             qvxtest::ReadFile(folder / "high.tif").size());
 }
 
-// 227 x 149 into 100 x 100: proportionally 100 wide and 65.6 high; exactly, 100 x 100.
-TEST(ToolConvert, SizeFitsProportionallyUnlessExact) {
+struct SizeCase {
+  const char *source;  // in the corpus, or "@" for a 603 x 339 PNG made from testorig.jpg
+  std::vector<std::string> options;
+  int wide;
+  int high;
+};
+
+void PrintTo(const SizeCase &c, std::ostream *out) {
+  *out << c.source << " " << testing::PrintToString(c.options);
+}
+
+// testorig.jpg is 227 x 149 pixels and points; hopper.jpg 128 x 128 pixels at 96 dpi, so 96 x 96
+// points. Outputs are whole pixels, inside the box unless --exact or --longer-side says
+// otherwise, and state one resolution for both axes.
+const SizeCase kSizeCases[] = {
+    {"jpeg/testorig.jpg", {"--size", "100x100"}, 100, 66},
+    {"jpeg/testorig.jpg", {"--size", "100x10"}, 15, 10},
+    {"jpeg/testorig.jpg", {"--size", "100"}, 100, 66},
+    {"jpeg/testorig.jpg", {"--size", "100x"}, 100, 66},
+    {"jpeg/testorig.jpg", {"--size", "x50"}, 76, 50},
+    {"jpeg/testorig.jpg", {"--size", "100x100", "--exact"}, 100, 100},
+    {"jpeg/testorig.jpg", {"--size", "100x100", "--fade", "1"}, 100, 66},
+    // imageByScalingToSize's rule: the longer side takes its length, the other follows.
+    {"jpeg/testorig.jpg", {"--size", "100x10", "--longer-side"}, 100, 66},
+    {"jpeg/testorig.jpg", {"--size", "1x1000"}, 1, 1},
+    // Enlarged unless --no-enlarge; --no-enlarge still shrinks.
+    {"jpeg/testorig.jpg", {"--size", "454x1000"}, 454, 298},
+    {"jpeg/testorig.jpg", {"--size", "454x1000", "--no-enlarge"}, 227, 149},
+    {"jpeg/testorig.jpg", {"--size", "100", "--no-enlarge"}, 100, 66},
+    // The box is in points, and scaled images have one pixel a point: hopper's 96 points
+    // (128 pixels) into 48 x 48 give 48 pixels.
+    {"jpeg/hopper.jpg", {"--size", "48x48"}, 48, 48},
+    {"jpeg/hopper.jpg", {"--size", "200", "--no-enlarge"}, 128, 128},
+    // 339 x 256 / 603 is 143.9: 144 rows, not a 145th partly covered one.
+    {"@", {"--size", "256x256"}, 256, 144},
+    {"@", {"--size", "10x10", "--longer-side"}, 10, 6},
+};
+
+class ToolSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ToolSize, OutputIsWholePixelsAtOneResolution) {
+  const SizeCase &c = GetParam();
   qvxtest::ScratchFolder folder;
-  std::string photo = qvxtest::CorpusPath("jpeg/testorig.jpg");
-  ConvertOk(folder, {photo, folder / "fit.png", "--size", "100x100"});
-  ConvertOk(folder, {photo, folder / "exact.png", "--size", "100x100", "--exact"});
-  ConvertOk(folder, {photo, folder / "fit-faded.png", "--size", "100x100", "--fade", "1"});
-  for (const char *fitted : {"fit.png", "fit-faded.png"}) {
-    json fit = InfoOf(folder / fitted);
-    EXPECT_EQ(fit["pixelsWide"], 100) << fitted;
-    EXPECT_NEAR(fit["pixelsHigh"].get<int>(), 65.6, 0.5) << fitted;
+  std::string source = qvxtest::CorpusPath(c.source);
+  if (std::string(c.source) == "@") {
+    source = folder / "wide.png";
+    ConvertOk(folder, {qvxtest::CorpusPath("jpeg/testorig.jpg"), source, "--size", "603x339",
+                       "--exact"});
   }
-  json exact = InfoOf(folder / "exact.png");
-  EXPECT_EQ(exact["pixelsWide"], 100);
-  EXPECT_EQ(exact["pixelsHigh"], 100);
+  for (const char *name : {"out.png", "out.jpg", "out.bmp"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> args{source, folder / name};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ConvertOk(folder, args);
+    json info = InfoOf(folder / name);
+    EXPECT_EQ(info["pixelsWide"], c.wide);
+    EXPECT_EQ(info["pixelsHigh"], c.high);
+    // A PNG at 72 dpi states none.
+    std::optional<qvxtest::Dpi> dpi = qvxtest::FileResolution(qvxtest::ReadFile(folder / name));
+    if (dpi) {
+      EXPECT_EQ(dpi->x, dpi->y);
+    }
+    EXPECT_TRUE(dpi || std::string(name) == "out.png");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ToolSize, testing::ValuesIn(kSizeCases));
+
+// Without --size every format keeps the source's pixels and states its resolution: hopper.jpg
+// has 128 x 128 pixels at 96 dpi, also when it is only faded or flipped.
+TEST(ToolConvert, EveryFormatKeepsThePixelsAndTheResolution) {
+  qvxtest::ScratchFolder folder;
+  const std::vector<std::string> kTransforms[] = {{}, {"--fade", "0.5"}, {"--flip"}};
+  for (const std::vector<std::string> &transform : kTransforms) {
+    for (const char *name : {"out.png", "out.jpg", "out.bmp", "out.tif", "out.gif"}) {
+      SCOPED_TRACE(std::string(name) + " " + testing::PrintToString(transform));
+      std::vector<std::string> args{qvxtest::CorpusPath("jpeg/hopper.jpg"), folder / name};
+      args.insert(args.end(), transform.begin(), transform.end());
+      ConvertOk(folder, args);
+      json info = InfoOf(folder / name);
+      EXPECT_EQ(info["pixelsWide"], 128);
+      EXPECT_EQ(info["pixelsHigh"], 128);
+      if (std::string(name) == "out.gif") continue;  // no field for a resolution
+      std::optional<qvxtest::Dpi> dpi = qvxtest::FileResolution(qvxtest::ReadFile(folder / name));
+      ASSERT_TRUE(dpi.has_value());
+      EXPECT_NEAR(dpi->x, 96, 0.05);
+      EXPECT_NEAR(dpi->y, 96, 0.05);
+    }
+  }
 }
 
 TEST(ToolConvert, FadeMakesAnOpaqueImageTranslucent) {

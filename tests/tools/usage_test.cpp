@@ -24,11 +24,17 @@ const UsageCase kUsageCases[] = {
     {{"convert", "@/in.png", "-"}, "standard output (-) needs --format"},
     {{"convert", "@/in.png", "@/out.png", "--bogus"}, "unknown option '--bogus'"},
     {{"convert", "@/in.png", "@/out.png", "--size"}, "--size needs a value"},
-    {{"convert", "@/in.png", "@/out.png", "--size", "100"}, "--size takes WIDTHxHEIGHT"},
-    {{"convert", "@/in.png", "@/out.png", "--size", "0x10"}, "--size takes WIDTHxHEIGHT"},
-    {{"convert", "@/in.png", "@/out.png", "--size", "10x-1"}, "--size takes WIDTHxHEIGHT"},
-    {{"convert", "@/in.png", "@/out.png", "--size=ax10"}, "--size takes WIDTHxHEIGHT"},
+    {{"convert", "@/in.png", "@/out.png", "--size", "x"}, "--size takes W, Wx, xH or WxH"},
+    {{"convert", "@/in.png", "@/out.png", "--size", "0x10"}, "--size takes W, Wx, xH or WxH"},
+    {{"convert", "@/in.png", "@/out.png", "--size", "10x-1"}, "--size takes W, Wx, xH or WxH"},
+    {{"convert", "@/in.png", "@/out.png", "--size=ax10"}, "--size takes W, Wx, xH or WxH"},
+    {{"convert", "@/in.png", "@/out.png", "--size", "10x10x"}, "--size takes W, Wx, xH or WxH"},
     {{"convert", "@/in.png", "@/out.png", "--exact"}, "--exact needs --size"},
+    {{"convert", "@/in.png", "@/out.png", "--size", "10x", "--exact"}, "needs --size WxH with both"},
+    {{"convert", "@/in.png", "@/out.png", "--size", "x9", "--longer-side"}, "with both sides"},
+    {{"convert", "@/in.png", "@/out.png", "--size", "9x9", "--exact", "--longer-side"},
+     "cannot be combined"},
+    {{"convert", "@/in.png", "@/out.png", "--no-enlarge"}, "--no-enlarge needs --size"},
     {{"convert", "@/in.png", "@/out.png", "--size-points"}, "--size-points needs a value"},
     {{"convert", "@/in.png", "@/out.png", "--size-points", "0x10"}, "--size-points takes WIDTHx"},
     {{"convert", "@/in.png", "@/out.png", "--size-points=64"}, "--size-points takes WIDTHx"},
@@ -91,7 +97,7 @@ TEST(ToolUsage, HelpDescribesInfoAndConvert) {
     EXPECT_EQ(RunQvx({command, "--help"}).out, help.out) << command;
   }
   QvxRun convert = RunQvx({"help", "convert"});
-  for (const char *option : {"--size", "--exact", "--fade", "--flip", "--size-points", "--quality",
+  for (const char *option : {"--size", "--exact", "--longer-side", "--no-enlarge", "--fade", "--flip", "--size-points", "--quality",
                              "--tiff-compression", "--format", "--out-dir", "-j N"}) {
     EXPECT_NE(convert.out.find(option), std::string::npos) << option;
   }

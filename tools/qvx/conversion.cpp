@@ -20,7 +20,7 @@ Bytes bytes_of(Outcome<host::String> data) {
 }
 
 // JPEG and BMP data are drawn at one pixel a point: the image is drawn at its pixel size, and
-// the resolution the point size implies is written into the header.
+// the resolution its point size implies is written into the header.
 Bytes drawn_at_point_size(const host::Object &image, const EncodeRequest &request,
                           const ScaleRequest &points) {
   Outcome<PixelSize> pixels = first_pixel_size(image);
@@ -38,11 +38,16 @@ Bytes drawn_at_point_size(const host::Object &image, const EncodeRequest &reques
   return Bytes::ok(std::move(stamped));
 }
 
-// The image's data, at the point size asked for if any.
+// The image's data, at the point size asked for if any, else at its own; every format keeps
+// the image's pixels.
 Bytes encoded(const host::Object &image, const EncodeRequest &request,
               const std::optional<ScaleRequest> &points) {
+  if (drawn_over_white(request.format)) {
+    Outcome<ScaleRequest> own = point_size_of(image);
+    if (!own) return Bytes::fail(own.error());
+    return drawn_at_point_size(image, request, points.value_or(*own));
+  }
   if (!points) return bytes_of(encode_image(image, request));
-  if (drawn_over_white(request.format)) return drawn_at_point_size(image, request, *points);
   if (std::string problem = set_point_size(image, *points); !problem.empty()) {
     return Bytes::fail(problem);
   }

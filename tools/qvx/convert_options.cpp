@@ -28,6 +28,29 @@ Problem fraction_into(std::optional<double> &out, std::string_view option, std::
   return "";
 }
 
+// A side of --size: empty when left out, else a number above 0.
+bool side_into(std::optional<double> &out, std::string_view text) {
+  if (text.empty()) return true;
+  std::optional<double> value = number_from(text);
+  if (!value || *value <= 0) return false;
+  out = value;
+  return true;
+}
+
+// W, Wx, xH or WxH.
+Problem box_into(std::optional<SizeBox> &out, std::string_view text) {
+  std::size_t x = text.find_first_of("xX");
+  SizeBox box;
+  bool ok = side_into(box.width, text.substr(0, x));
+  if (x != std::string_view::npos) ok = ok && side_into(box.height, text.substr(x + 1));
+  if (!ok || (!box.width && !box.height)) {
+    return "--size takes W, Wx, xH or WxH in points, each above 0, not '" + std::string(text) +
+           "'";
+  }
+  out = box;
+  return "";
+}
+
 Problem size_into(std::optional<ScaleRequest> &out, std::string_view option,
                   std::string_view text) {
   std::size_t x = text.find_first_of("xX");
@@ -83,24 +106,38 @@ Problem parse_jobs(ConvertOptions &o, std::string_view text) {
   return "";
 }
 
+Problem rule_into(ConvertOptions &o, SizeRule rule) {
+  if (o.transform.rule != SizeRule::FitInside && o.transform.rule != rule) {
+    return "--exact and --longer-side cannot be combined";
+  }
+  o.transform.rule = rule;
+  return "";
+}
+
 struct OptionRow {
   const char *name;
   bool takes_value;
   Problem (*take)(ConvertOptions &o, std::string_view value);
 };
 
-const std::array<OptionRow, 11> kOptions{{
+const std::array<OptionRow, 13> kOptions{{
     {"--size", true,
      [](ConvertOptions &o, std::string_view v) {
-       return size_into(o.transform.size, "--size", v);
+       return box_into(o.transform.size, v);
      }},
     {"--size-points", true,
      [](ConvertOptions &o, std::string_view v) {
        return size_into(o.transform.points, "--size-points", v);
      }},
     {"--exact", false,
+     [](ConvertOptions &o, std::string_view) { return rule_into(o, SizeRule::Exact); }},
+    {"--longer-side", false,
+     [](ConvertOptions &o, std::string_view) {
+       return rule_into(o, SizeRule::LongerSide);
+     }},
+    {"--no-enlarge", false,
      [](ConvertOptions &o, std::string_view) -> Problem {
-       o.transform.exact = true;
+       o.transform.enlarge = false;
        return "";
      }},
     {"--fade", true,
@@ -176,7 +213,13 @@ Problem assign_arguments(ConvertOptions &o, std::vector<std::string> arguments) 
 }
 
 Problem check_combinations(const ConvertOptions &o) {
-  if (o.transform.exact && !o.transform.size) return "--exact needs --size";
+  const TransformRequest &t = o.transform;
+  const char *rule = t.rule == SizeRule::Exact ? "--exact" : "--longer-side";
+  if (t.rule != SizeRule::FitInside && !t.size) return std::string(rule) + " needs --size";
+  if (t.rule != SizeRule::FitInside && (!t.size->width || !t.size->height)) {
+    return std::string(rule) + " needs --size WxH with both sides";
+  }
+  if (!t.enlarge && !t.size) return "--no-enlarge needs --size";
   if (o.jobs != 0 && o.out_dir.empty()) return "-j applies to batches with --out-dir";
   return "";
 }

@@ -18,10 +18,24 @@ struct ScaleRequest {
   double height = 0;
 };
 
+// --size: a box in points; a side left out ("256x", "x144") bounds nothing.
+struct SizeBox {
+  std::optional<double> width;
+  std::optional<double> height;
+};
+
+// How --size turns the box into the output's size.
+enum class SizeRule {
+  FitInside,   // the largest proportional size inside the box (default)
+  Exact,       // --exact: the box itself
+  LongerSide,  // --longer-side: imageByScalingToSize's own rule
+};
+
 // What is done to each image between loading and encoding.
 struct TransformRequest {
-  std::optional<ScaleRequest> size;    // --size
-  bool exact = false;                  // --exact: the requested size, not one that fits it
+  std::optional<SizeBox> size;         // --size
+  SizeRule rule = SizeRule::FitInside;
+  bool enlarge = true;                 // --no-enlarge: false, images smaller than the box stay
   std::optional<double> fade;          // --fade
   bool flip = false;                   // --flip
   std::optional<ScaleRequest> points;  // --size-points: the size in points, pixels kept

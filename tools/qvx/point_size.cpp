@@ -22,6 +22,14 @@ std::string set_point_size(const host::Object &image, const ScaleRequest &points
   return "";
 }
 
+Outcome<ScaleRequest> point_size_of(const host::Object &image) {
+  Outcome<double> width = call_row<double>(image, "width as double");
+  if (!width) return Outcome<ScaleRequest>::fail(width.error());
+  Outcome<double> height = call_row<double>(image, "height as double");
+  if (!height) return Outcome<ScaleRequest>::fail(height.error());
+  return Outcome<ScaleRequest>::ok({*width, *height});
+}
+
 Outcome<PixelSize> first_pixel_size(const host::Object &image) {
   Outcome<int32_t> wide =
       call_row<int32_t>(image, "RepresentationWidth(index as integer) as integer", int32_t{0});

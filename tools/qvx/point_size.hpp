@@ -20,6 +20,9 @@ struct PixelSize {
 // The reason when a row raised, else empty.
 std::string set_point_size(const host::Object &image, const ScaleRequest &points);
 
+// The image's size in points.
+Outcome<ScaleRequest> point_size_of(const host::Object &image);
+
 // The pixel size of the image's first representation; a failure when it has none.
 Outcome<PixelSize> first_pixel_size(const host::Object &image);
 
