@@ -1,17 +1,21 @@
 #!/bin/sh
-# The thumbnail pipeline as whole processes: a 4000 x 3000 photo JPEG to a 256-pixel-wide JPEG
-# with `qvx convert`, against vipsthumbnail, ImageMagick's convert -resize and djpeg -scale 1/8
-# (the floor: every coefficient entropy-decoded once). Prints hyperfine's times, the ratios, the
-# peak resident sizes (/usr/bin/time -f %M, the least of several runs) and the PSNR of qvx's
-# result against ImageMagick's Lanczos reduction.
+# The thumbnail pipeline as whole processes: a 6000 x 4000 (24-megapixel) photo JPEG to a
+# 256-pixel JPEG with `qvx convert`, against vipsthumbnail, ImageMagick's convert -resize and
+# djpeg -scale 1/8 (the floor: every coefficient entropy-decoded once); and the start-up of
+# `qvx --help` against `djpeg -version`. Prints hyperfine's times, the ratios, the peak resident
+# sizes (/usr/bin/time -f %M, the least of several runs) and the PSNR of qvx's result against
+# ImageMagick's Lanczos reduction.
 #
 #   bench/thumbnail.sh QVX_BINARY [SOURCE_PHOTO]
 #
-# QVX_BINARY is a built qvx (for instance build/bin/qvx). The 4000 x 3000 photo is made in a
-# temporary folder from SOURCE_PHOTO (default: the corpus's jpeg/flower.jpg), upscaled with
-# Lanczos and given Gaussian noise so that it codes like a camera's photo (about 4 MB at quality
-# 90, 4:2:0), and removed at the end. Needs hyperfine, imagemagick, libvips-tools and
-# libjpeg-turbo-progs (apt-get install hyperfine imagemagick libvips-tools libjpeg-turbo-progs).
+# QVX_BINARY is a built qvx (for instance build/bin/qvx). The photo is made in a temporary
+# folder from SOURCE_PHOTO (default: the corpus's jpeg/flower.jpg), upscaled with Lanczos and
+# given Gaussian noise so that it codes like a camera's photo (about 8 MB at quality 90, 4:2:0),
+# and removed at the end. DJPEG names the djpeg to run (default: the one on the PATH); qvx is an
+# i386 program, so compare it with the i386 djpeg: `apt-get download libjpeg-turbo-progs:i386`
+# and `dpkg -x` it into a folder of its own (installing it would replace the 64-bit one). Needs
+# hyperfine, imagemagick and libvips-tools (apt-get install hyperfine imagemagick
+# libvips-tools).
 set -eu
 
 qvx=${1:?usage: bench/thumbnail.sh QVX_BINARY [SOURCE_PHOTO]}
@@ -20,25 +24,26 @@ source_photo=${2:-${QVX_CORPUS:-$here/../../shared/corpus}/jpeg/flower.jpg}
 runs=${RUNS:-30}
 # ImageMagick's own convert, not a wrapper script in front of it.
 im=$(command -v /usr/bin/convert || command -v convert)
-for tool in hyperfine vipsthumbnail djpeg compare "$im" /usr/bin/time python3; do
+djpeg=${DJPEG:-djpeg}
+for tool in hyperfine vipsthumbnail "$djpeg" compare "$im" /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "thumbnail.sh: $tool is missing" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 big=$work/big.jpg
-"$im" "$source_photo" -filter Lanczos -resize '4000x3000!' -attenuate 0.6 +noise Gaussian \
+"$im" "$source_photo" -filter Lanczos -resize '6000x4000!' -attenuate 0.6 +noise Gaussian \
   -sampling-factor 2x2 -quality 90 "$big"
 echo "photo: $(identify -format '%wx%h, %b, quality %Q' "$big")"
 
-qvx_cmd="$qvx convert $big $work/qvx.jpg --size 256x192"
+qvx_cmd="$qvx convert $big $work/qvx.jpg --size 256"
 vips_cmd="vipsthumbnail $big -s 256 -o $work/vips.jpg"
 im_cmd="$im $big -resize 256x $work/im.jpg"
-djpeg_cmd="djpeg -scale 1/8 -outfile $work/djpeg.ppm $big"
+djpeg_cmd="$djpeg -scale 1/8 -outfile $work/djpeg.ppm $big"
 
 hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/times.json" \
   -n qvx "$qvx_cmd" -n vipsthumbnail "$vips_cmd" -n convert "$im_cmd" -n djpeg "$djpeg_cmd" \
-  >/dev/null
+  -n "qvx --help" "$qvx --help" -n "djpeg -version" "$djpeg -version" >/dev/null
 
 # Peak resident size in KiB: the least of five runs (the others only add noise).
 peak_rss() {
@@ -61,7 +66,7 @@ peak_rss() {
 # half a level darker on average): qvx's JPEG output; its PNG output, the same pipeline without
 # the final JPEG coding; and, for the JPEG coding's share, ImageMagick's own JPEG output.
 "$im" "$big" -filter Lanczos -resize 256x -depth 16 "$work/reference.png"
-"$qvx" convert "$big" "$work/qvx.png" --size 256x192
+"$qvx" convert "$big" "$work/qvx.png" --size 256
 psnr() { compare -metric PSNR "$1" "$work/reference.png" null: 2>&1 || true; }
 psnr_jpeg=$(psnr "$work/qvx.jpg")
 psnr_png=$(psnr "$work/qvx.png")
@@ -79,6 +84,9 @@ for name in ["qvx", "vipsthumbnail", "convert", "djpeg"]:
     t = times[name]
     print(f"| {name} | {t['mean'] * 1e3:.1f} ± {t['stddev'] * 1e3:.1f} | {q / t['mean']:.2f} "
           f"| {rss[name] / 1024:.1f} | {rss['qvx'] / rss[name]:.2f} |")
+start, floor = times["qvx --help"]["mean"], times["djpeg -version"]["mean"]
+print(f"\nstart-up: qvx --help {start * 1e3:.2f} ms, djpeg -version {floor * 1e3:.2f} ms "
+      f"({start / floor:.2f} x)")
 print(f"\nPSNR against ImageMagick's Lanczos (16-bit): qvx JPEG output {sys.argv[6]} dB, "
       f"qvx PNG output {sys.argv[7]} dB, ImageMagick's own JPEG output {sys.argv[8]} dB")
 EOF

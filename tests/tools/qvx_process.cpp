@@ -100,6 +100,29 @@ QvxRun RunQvx(const std::vector<std::string> &args, const QvxInput &input) {
   return run;
 }
 
+pid_t StartQvx(const std::vector<std::string> &args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
+  std::vector<std::string> argv{QVX_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = Environment(QVX_BUNDLES);
+  pid_t pid = -1;
+  int spawned = posix_spawn(&pid, QVX_PROGRAM, &actions, nullptr, Pointers(argv).data(),
+                            Pointers(env).data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+int WaitQvx(pid_t pid) {
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  return raw;
+}
+
 std::vector<std::string> Lines(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -3,6 +3,8 @@
 // folder). One capture file per run, since CTest runs tests of this program in parallel.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ struct QvxInput {
 };
 
 QvxRun RunQvx(const std::vector<std::string> &args, const QvxInput &input = {});
+
+// A run left going, its output and errors dropped, for a test that signals it; -1 when it
+// could not start. WaitQvx answers waitpid's raw status.
+pid_t StartQvx(const std::vector<std::string> &args);
+int WaitQvx(pid_t pid);
 
 // The lines of a text; a last line without a newline counts too.
 std::vector<std::string> Lines(const std::string &text);

@@ -16,6 +16,7 @@
 
 #include "bundle_loading.hpp"
 #include "progress_line.hpp"
+#include "signal_cleanup.hpp"
 
 namespace qvx {
 namespace {
@@ -86,6 +87,9 @@ class BatchTally {
     progress_.finished(ok);
   }
 
+  // Ended by a signal: only the progress line goes.
+  void interrupted() { progress_.clear(); }
+
   // Once every worker has ended: a line for each input that no worker reported on, unless a
   // fatal problem has already said why.
   Status finish(const std::vector<ConversionJob> &jobs, const std::string &why) {
@@ -146,6 +150,7 @@ std::vector<pid_t> start_workers(int count, const std::vector<ConversionJob> &jo
     pid_t pid = fork();
     if (pid == 0) {
       close(pipe_fds[0]);
+      release_signals();
       run_worker(jobs, settings, next, pipe_fds[1]);
     }
     if (pid < 0) break;
@@ -170,7 +175,14 @@ Status run_batch(const std::vector<ConversionJob> &jobs, const ConversionSetting
     return fail(std::string("cannot make a pipe for workers: ") + std::strerror(errno));
   }
   int count = std::min<int>(workers, static_cast<int>(jobs.size()));
-  std::vector<pid_t> started = start_workers(count, jobs, settings, *next, pipe_fds);
+  std::vector<pid_t> started;
+  {
+    // A signal from now on goes to the workers, which remove their temporary files and end;
+    // the parent ends by it once they have.
+    SignalHold hold;
+    started = start_workers(count, jobs, settings, *next, pipe_fds);
+    forward_signals_to(started);
+  }
   BatchTally tally(jobs.size());
   if (started.empty()) {
     tally.take(Report{"-", "fatal", std::string("cannot start a worker: ") + std::strerror(errno)});
@@ -178,7 +190,12 @@ Status run_batch(const std::vector<ConversionJob> &jobs, const ConversionSetting
   collect_reports(pipe_fds[0], tally);
   close(pipe_fds[0]);
   std::string why = wait_for_workers(started);
+  forward_signals_to({});
   munmap(shared, sizeof *next);
+  if (int signal = forwarded_signal(); signal != 0) {
+    tally.interrupted();
+    end_by_signal(signal);
+  }
   return tally.finish(jobs, why);
 }
 

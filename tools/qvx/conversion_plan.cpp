@@ -1,4 +1,7 @@
 // plan_conversions (convert_options.hpp): outputs, formats, and which options apply to them.
+#include <sys/stat.h>
+
+#include <map>
 #include <set>
 
 #include "convert_options.hpp"
@@ -73,6 +76,26 @@ Outcome<std::vector<ConversionJob>> plan_conversions(const ConvertOptions &o) {
     return Result::fail(problem);
   }
   return Result::ok(std::move(jobs));
+}
+
+std::string inputs_replaced(const std::vector<ConversionJob> &jobs) {
+  std::map<std::pair<dev_t, ino_t>, std::string> inputs;
+  for (const ConversionJob &job : jobs) {
+    struct stat info {};
+    if (job.input != "-" && stat(job.input.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      inputs.emplace(std::pair{info.st_dev, info.st_ino}, job.input);
+    }
+  }
+  for (const ConversionJob &job : jobs) {
+    struct stat info {};
+    if (job.output == "-" || stat(job.output.c_str(), &info) != 0) continue;
+    auto input = inputs.find({info.st_dev, info.st_ino});
+    if (input != inputs.end()) {
+      return job.output + ": would replace the input " + input->second +
+             " (give --overwrite to allow it)";
+    }
+  }
+  return "";
 }
 
 }  // namespace qvx

@@ -8,6 +8,7 @@
 #include "commands.hpp"
 #include "conversion.hpp"
 #include "convert_options.hpp"
+#include "signal_cleanup.hpp"
 
 namespace qvx {
 namespace {
@@ -34,6 +35,10 @@ Status run_convert(const std::vector<std::string> &args) {
   std::string problem = options->out_dir.empty() ? check_output_folder(options->output)
                                                  : check_folder(options->out_dir);
   if (!problem.empty()) return fail(problem);
+  if (!options->overwrite) {
+    if (std::string replaced = inputs_replaced(*jobs); !replaced.empty()) return fail(replaced);
+  }
+  install_signal_cleanup();
   ConversionSettings settings = conversion_settings(*options);
   if (options->out_dir.empty()) return convert_one(jobs->front(), settings);
   return run_batch(*jobs, settings, options->jobs > 0 ? options->jobs : processor_count());

@@ -120,7 +120,7 @@ struct OptionRow {
   Problem (*take)(ConvertOptions &o, std::string_view value);
 };
 
-const std::array<OptionRow, 13> kOptions{{
+const std::array<OptionRow, 14> kOptions{{
     {"--size", true,
      [](ConvertOptions &o, std::string_view v) {
        return box_into(o.transform.size, v);
@@ -159,6 +159,11 @@ const std::array<OptionRow, 13> kOptions{{
      [](ConvertOptions &o, std::string_view v) -> Problem {
        if (v.empty()) return "--out-dir takes a folder";
        o.out_dir = std::string(v);
+       return "";
+     }},
+    {"--overwrite", false,
+     [](ConvertOptions &o, std::string_view) -> Problem {
+       o.overwrite = true;
        return "";
      }},
     {"-j", true, parse_jobs},

@@ -52,6 +52,7 @@ struct ConvertOptions {
   std::optional<double> quality;            // --quality
   std::optional<int32_t> tiff_compression;  // --tiff-compression, as the TIFF code
   int jobs = 0;                             // -j; 0 for one a core
+  bool overwrite = false;                   // --overwrite: an output may replace an input
 };
 
 struct ConversionJob {
@@ -65,5 +66,8 @@ Outcome<ConvertOptions> parse_convert_options(const std::vector<std::string> &ar
 // One job an input; a usage error for outputs whose format cannot be told, options that apply
 // to none of the outputs, and batch outputs that would overwrite one another.
 Outcome<std::vector<ConversionJob>> plan_conversions(const ConvertOptions &options);
+// "b/a.png: would replace the input b/a.png (give --overwrite to allow it)" for the first
+// output that is an input (the same file, by device and inode, also through links), else empty.
+std::string inputs_replaced(const std::vector<ConversionJob> &jobs);
 
 }  // namespace qvx

@@ -1,11 +1,24 @@
 // qvx: the host program. Dispatches the first argument to a command of the table.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands.hpp"
 
-int main(int argc, char **argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
+
+// What the command wrote to standard output must have reached it: a full disk or a closed pipe
+// is a failure, not a success.
+int flushed(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  int error = errno;
+  std::fprintf(stderr, "qvx: standard output: %s\n", std::strerror(error));
+  return qvx::kFailure;
+}
+
+int dispatch(std::vector<std::string> args) {
   if (args.empty()) return qvx::usage_error("no command given");
   std::string name = args.front();
   args.erase(args.begin());
@@ -14,4 +27,10 @@ int main(int argc, char **argv) {
   if (command == nullptr) return qvx::usage_error("unknown command '" + name + "'");
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return qvx::run_help({name});
   return command->run(args);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  return flushed(dispatch(std::vector<std::string>(argv + 1, argv + argc)));
 }
