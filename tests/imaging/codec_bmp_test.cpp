@@ -157,6 +157,69 @@ TEST(CodecBmp, ResolutionComesFromPixelsPerMetre) {
   EXPECT_EQ(os2.dpi_x, 72.0);
 }
 
+// A 32-bit BMP whose information header is `header_size` bytes (40, 52, 56 or 108) with bit
+// field compression `compression` (3, or 6 for alpha bit fields): the masks the header holds go
+// in it, the others follow it as `after` gives them, then `pixels`.
+std::vector<std::uint8_t> bmp_bit_fields(std::uint32_t header_size, std::uint32_t compression,
+                                         const std::vector<std::uint32_t> &after,
+                                         const std::vector<std::uint8_t> &pixels) {
+  const std::uint32_t offset = 14 + header_size + 4 * std::uint32_t(after.size());
+  std::vector<std::uint8_t> file = {'B', 'M'};
+  put32(file, offset + std::uint32_t(pixels.size()));
+  put32(file, 0);
+  put32(file, offset);
+  put32(file, header_size);
+  put32(file, 1);  // 1 × 1
+  put32(file, 1);
+  put16(file, 1);
+  put16(file, 32);
+  put32(file, compression);
+  file.resize(14 + 40, 0);
+  const std::uint32_t masks[] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+  for (std::uint32_t mask : masks) {
+    if (file.size() < 14 + header_size) put32(file, mask);
+  }
+  file.resize(14 + header_size, 0);
+  for (std::uint32_t mask : after) put32(file, mask);
+  file.insert(file.end(), pixels.begin(), pixels.end());
+  return file;
+}
+
+TEST(CodecBmp, MasksAfterAShortHeaderAreReadOnlyWhereTheFileHoldsThem) {
+  const std::vector<std::uint8_t> bgra = {0x30, 0x20, 0x10, 0x80};
+  struct Case {
+    const char *name;
+    std::vector<std::uint8_t> bytes;
+    const char *reason;  // nullptr: decodes, with alpha 0x80
+  };
+  const Case cases[] = {
+      // The file ends one byte after a 52 or 56-byte header that names alpha bit fields.
+      {"52, file ends", bmp_bit_fields(52, 6, {}, {0}), "bit field mask is truncated"},
+      {"56, file ends", bmp_bit_fields(56, 6, {}, {0}), "pixel data is truncated"},
+      {"40, three masks of four", bmp_bit_fields(40, 6, {0xff0000, 0xff00, 0xff}, {0}),
+       "truncated"},
+      {"52, alpha mask after", bmp_bit_fields(52, 6, {0xff000000}, bgra), nullptr},
+      {"56, alpha mask inside", bmp_bit_fields(56, 6, {}, bgra), nullptr},
+      {"40, four masks after", bmp_bit_fields(40, 6, {0xff0000, 0xff00, 0xff, 0xff000000}, bgra),
+       nullptr},
+      {"108", bmp_bit_fields(108, 3, {}, bgra), nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d;
+    imaging::Error error;
+    const bool ok = decode_bytes(c.bytes, d, error);
+    if (c.reason == nullptr) {
+      ASSERT_TRUE(ok) << error.message;
+      EXPECT_EQ(pixel(d.pages[0], 0, 0), (Rgba{0x1010, 0x2020, 0x3030, 0x8080}));
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error.kind, imaging::Failure::Truncated);
+    EXPECT_NE(error.message.find(c.reason), std::string::npos) << error.message;
+  }
+}
+
 TEST(CodecBmp, MalformedHeadersAreRefusedWithTheReason) {
   auto with = [](std::size_t at, std::uint32_t value, int bytes) {
     std::vector<std::uint8_t> file = bmp8(4, 1, 0, {0, 1, 0, 1});

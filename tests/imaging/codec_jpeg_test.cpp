@@ -194,16 +194,21 @@ TEST(CodecJpeg, JfifDensityGivesTheResolution) {
 TEST(CodecJpeg, UnsupportedOrDamagedStreamsFailWithTheReason) {
   std::vector<std::uint8_t> half = corpus_file("jpeg/testorig.jpg");
   half.resize(half.size() / 2);
+  using imaging::Failure;
   struct Case {
     const char *name;
     std::vector<std::uint8_t> bytes;
     const char *reason;
+    Failure kind;
   };
   const Case cases[] = {
-      {"12-bit", corpus_file("jpeg/testorig12.jpg"), "precision 12"},
-      {"lossless", corpus_file("jpeg/jpeg_lossless_sel1.jpg"), "Unsupported JPEG process"},
-      {"truncated", half, "Premature end"},
-      {"bad Huffman table", corpus_file("bad/derive-huffman-codes-overflow.jpg"), "Huffman"},
+      {"12-bit", corpus_file("jpeg/testorig12.jpg"), "precision 12", Failure::Unsupported},
+      {"lossless", corpus_file("jpeg/jpeg_lossless_sel1.jpg"),
+       "lossless JPEG is not supported (Unsupported JPEG process: SOF type 0xc3)",
+       Failure::Unsupported},
+      {"truncated", half, "JPEG: file is truncated", Failure::Truncated},
+      {"bad Huffman table", corpus_file("bad/derive-huffman-codes-overflow.jpg"), "Huffman",
+       Failure::Damaged},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +217,7 @@ TEST(CodecJpeg, UnsupportedOrDamagedStreamsFailWithTheReason) {
     EXPECT_FALSE(imaging::decode(c.bytes.data(), c.bytes.size(), {}, d, &error));
     EXPECT_EQ(error.message.rfind("JPEG: ", 0), 0u) << error.message;
     EXPECT_NE(error.message.find(c.reason), std::string::npos) << error.message;
+    EXPECT_EQ(error.kind, c.kind) << error.message;
   }
 }
 

@@ -15,22 +15,24 @@ namespace {
 bool make_bitmap(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
                  int samples_per_pixel, bool has_alpha, ColorModel model, bool zeroed,
                  Error *error) {
-  auto fail = [&](const char *why) {
-    if (error != nullptr) error->message = why;
+  auto fail = [&](Failure kind, const char *why) {
+    if (error != nullptr) *error = failure(kind, why);
     return false;
   };
-  if (!dimensions_allowed(width, height)) return fail("image dimensions out of range");
+  if (!dimensions_allowed(width, height))
+    return fail(Failure::TooLarge, "image dimensions out of range");
   if (bits_per_sample != 1 && bits_per_sample != 8 && bits_per_sample != 16) {
-    return fail("unsupported bits per sample");
+    return fail(Failure::BadArgument, "unsupported bits per sample");
   }
-  if (samples_per_pixel < 1 || samples_per_pixel > 5) return fail("unsupported sample count");
+  if (samples_per_pixel < 1 || samples_per_pixel > 5)
+    return fail(Failure::BadArgument, "unsupported sample count");
   std::int64_t row_bits = std::int64_t(width) * bits_per_sample * samples_per_pixel;
   std::int64_t bytes_per_row = (row_bits + 7) / 8;
   std::int64_t total = bytes_per_row * height;
-  if (total > std::int64_t(kMaxPixels) * 10) return fail("image too large");
-  if (qvx_fault_hit("imaging.alloc")) return fail("out of memory");
+  if (total > std::int64_t(kMaxPixels) * 10) return fail(Failure::TooLarge, "image too large");
+  if (qvx_fault_hit("imaging.alloc")) return fail(Failure::OutOfMemory, "out of memory");
   std::shared_ptr<std::uint8_t[]> memory = allocate_pixel_memory(std::size_t(total), zeroed);
-  if (memory == nullptr) return fail("out of memory");
+  if (memory == nullptr) return fail(Failure::OutOfMemory, "out of memory");
   Bitmap made;
   made.width = width;
   made.height = height;

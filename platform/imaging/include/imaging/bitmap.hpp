@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "imaging/result.hpp"
+
 namespace imaging {
 
 enum class ColorModel { Gray, RGB, CMYK };
@@ -45,11 +47,6 @@ struct Bitmap {
   int bits_per_pixel() const { return bits_per_sample * samples_per_pixel; }
   int color_samples() const { return samples_per_pixel - (has_alpha ? 1 : 0); }
   std::size_t byte_size() const { return std::size_t(bytes_per_row) * std::size_t(height); }
-};
-
-// Why a bitmap could not be made or decoded, for the caller's one-line error.
-struct Error {
-  std::string message;
 };
 
 // True when width × height is within kMaxPixels and both are in 1..kMaxDimension.

@@ -3,8 +3,9 @@
 //
 // Decoding gives every page of a file (one per TIFF directory; the first frame of a GIF; the
 // default image of a PNG or APNG) as straight-alpha Bitmaps, with the file's resolution and
-// orientation. Each codec checks the image size against the pixel limit before it takes any
-// pixel memory, and a file that fails to decode leaves nothing allocated behind.
+// orientation. Each codec checks the image size against the pixel limit, and the whole load
+// against its memory budget, before it takes any pixel memory; a file that fails to decode
+// leaves nothing allocated behind.
 //
 // What the decoders give, per format:
 //  - PNG: samples as stored, no gamma applied (the samples are shown as the file holds them);
@@ -56,6 +57,7 @@
 
 #include "imaging/bitmap.hpp"
 #include "imaging/pixel_memory.hpp"
+#include "imaging/result.hpp"
 
 namespace imaging {
 
@@ -88,8 +90,14 @@ struct Decoded {
   int orientation = 1;  // 1..8 as the file states it, whether applied or not
 };
 
-// Decodes the whole file. On failure `out` is left empty and `error` (when given) holds one
-// line such as "PNG: IHDR: CRC error".
+// Decodes the whole file, or says why not: one line such as "PNG: IHDR: CRC error" or
+// "TIFF: image too large (...)" naming the format first, and the kind of failure (too large,
+// too many pages, truncated, unsupported, not an image...). Every page of one file draws on
+// memory budget (1 GiB of pixels, twice the largest image), checked before each allocation.
+Result<Decoded> decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options);
+
+// The same, with the outcome as a flag: on failure `out` is left empty and `error` (when
+// given) holds the reason.
 bool decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options, Decoded &out,
             Error *error = nullptr);
 

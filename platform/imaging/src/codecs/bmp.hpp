@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "codecs/limits.hpp"
 #include "imaging/codecs.hpp"
 
 namespace imaging::codec {
 
-bool decode_bmp(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
-                Decoded &out, Error *error);
+// Decodes into `out`; a failure's reason does not name the format (the caller adds it).
+Result<> decode_bmp(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out);
 
 bool encode_bmp(const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
                 Error *error);

@@ -39,7 +39,7 @@ struct BmpLayout {
   std::uint32_t colour(unsigned i) const { return int(i) < palette_size ? palette[i] : 0; }
 };
 
-// Reads and checks the headers, bit fields and palette; on failure `why` says what is wrong.
-bool read_bmp_layout(const ByteReader &file, BmpLayout &layout, std::string &why);
+// Reads and checks the headers, bit fields and palette.
+Result<BmpLayout> read_bmp_layout(const ByteReader &file);
 
 }  // namespace imaging::codec

@@ -22,8 +22,7 @@ inline std::uint8_t *row_for(const Bitmap &bitmap, const BmpLayout &layout, std:
 }
 
 // Decodes RLE8 or RLE4 pixel data. Runs past the right edge are clipped and the decoding
-// ends at the last row; data that ends before the end-of-bitmap code fails with `why`.
-bool decode_bmp_rle(const ByteReader &file, const BmpLayout &layout, Bitmap &bitmap,
-                    std::string &why);
+// ends at the last row; data that ends before the end-of-bitmap code fails as truncated.
+Result<> decode_bmp_rle(const ByteReader &file, const BmpLayout &layout, Bitmap &bitmap);
 
 }  // namespace imaging::codec

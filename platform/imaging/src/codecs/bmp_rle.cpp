@@ -32,50 +32,52 @@ unsigned nibble_or_byte(bool rle4, std::uint8_t value, unsigned n) {
   return n % 2 == 0 ? value >> 4 : value & 0x0f;
 }
 
-bool literal(RleCursor &c, unsigned count, bool rle4) {
+Result<> literal(RleCursor &c, unsigned count, bool rle4) {
   const std::uint64_t bytes = rle4 ? (count + 1) / 2 : count;
   const std::uint64_t padded = (bytes + 1) & ~std::uint64_t(1);
-  if (!c.file.has(c.at, padded)) return false;
-  for (unsigned n = 0; n < count; ++n) {
-    c.put(nibble_or_byte(rle4, c.file.u8(std::size_t(c.at + (rle4 ? n / 2 : n))), n));
-  }
+  Result<const std::uint8_t *> data = c.file.bytes(c.at, padded, "RLE data");
+  if (!data) return data.error();
+  for (unsigned n = 0; n < count; ++n) c.put(nibble_or_byte(rle4, (*data)[rle4 ? n / 2 : n], n));
   c.at += padded;
-  return true;
+  return {};
 }
 
-// One code pair; false when the data ends in the middle of one.
-bool step(RleCursor &c, bool rle4, bool &finished) {
-  if (!c.file.has(c.at, 2)) return false;
-  const std::uint8_t count = c.file.u8(std::size_t(c.at));
-  const std::uint8_t value = c.file.u8(std::size_t(c.at + 1));
+// One code pair: true at the end-of-bitmap code; an error when the data ends in the middle of
+// a pair.
+Result<bool> step(RleCursor &c, bool rle4) {
+  Result<const std::uint8_t *> pair = c.file.bytes(c.at, 2, "RLE data");
+  if (!pair) return pair.error();
+  const std::uint8_t count = (*pair)[0];
+  const std::uint8_t value = (*pair)[1];
   c.at += 2;
   if (count > 0) {
     for (unsigned n = 0; n < count; ++n) c.put(nibble_or_byte(rle4, value, n));
-    return true;
+    return false;
   }
   switch (value) {
     case kEndOfLine:
       c.x = 0;
       ++c.y;
-      return true;
+      return false;
     case kEndOfBitmap:
-      finished = true;
       return true;
-    case kDelta:
-      if (!c.file.has(c.at, 2)) return false;
-      c.x += c.file.u8(std::size_t(c.at));
-      c.y += c.file.u8(std::size_t(c.at + 1));
+    case kDelta: {
+      Result<const std::uint8_t *> move = c.file.bytes(c.at, 2, "RLE data");
+      if (!move) return move.error();
+      c.x += (*move)[0];
+      c.y += (*move)[1];
       c.at += 2;
-      return true;
+      return false;
+    }
     default:
-      return literal(c, value, rle4);
+      if (Result<> r = literal(c, value, rle4); !r) return r.error();
+      return false;
   }
 }
 
 }  // namespace
 
-bool decode_bmp_rle(const ByteReader &file, const BmpLayout &layout, Bitmap &bitmap,
-                    std::string &why) {
+Result<> decode_bmp_rle(const ByteReader &file, const BmpLayout &layout, Bitmap &bitmap) {
   // Pixels the codes never reach (after a delta or an early end of line) take entry 0.
   for (std::int64_t y = 0; y < layout.height; ++y) {
     std::uint8_t *row = row_for(bitmap, layout, y);
@@ -83,14 +85,12 @@ bool decode_bmp_rle(const ByteReader &file, const BmpLayout &layout, Bitmap &bit
   }
   const bool rle4 = layout.encoding == BmpEncoding::Rle4;
   RleCursor cursor{file, layout, bitmap, layout.pixel_offset};
-  bool finished = false;
-  while (!finished && !cursor.done()) {
-    if (!step(cursor, rle4, finished)) {
-      why = "RLE data is truncated";
-      return false;
-    }
+  while (!cursor.done()) {
+    Result<bool> finished = step(cursor, rle4);
+    if (!finished) return finished.error();
+    if (*finished) break;
   }
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

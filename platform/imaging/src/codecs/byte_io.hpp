@@ -1,39 +1,61 @@
-// Little-endian fields in a byte buffer: bounds-checked reads for parsers of untrusted files,
-// and appends for writers.
+// Little-endian fields in a byte buffer: checked reads for parsers of untrusted files, and
+// appends for writers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
+#include "codecs/limits.hpp"
 #include "imaging/pixel_memory.hpp"
+#include "imaging/result.hpp"
 
 namespace imaging::codec {
 
+// Every read answers the value or, when the bytes are not all inside the buffer, a Truncated
+// error naming what was being read: there is no read that trusts its caller's checks.
 class ByteReader {
  public:
   ByteReader(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
 
   std::size_t size() const { return size_; }
-  const std::uint8_t *at(std::size_t offset) const { return data_ + offset; }
 
   // True when the n bytes from `offset` are all inside the buffer.
   bool has(std::uint64_t offset, std::uint64_t n) const {
     return offset <= size_ && n <= size_ - offset;
   }
 
-  // Callers check has() first.
-  std::uint8_t u8(std::size_t offset) const { return data_[offset]; }
-  std::uint16_t u16(std::size_t offset) const {
-    return std::uint16_t(data_[offset] | data_[offset + 1] << 8);
+  // The n bytes from `offset`.
+  Result<const std::uint8_t *> bytes(std::uint64_t offset, std::uint64_t n,
+                                     const char *what) const {
+    if (!has(offset, n)) return truncated(what);
+    return data_ + offset;
   }
-  std::uint32_t u32(std::size_t offset) const {
-    return std::uint32_t(data_[offset]) | std::uint32_t(data_[offset + 1]) << 8 |
-           std::uint32_t(data_[offset + 2]) << 16 | std::uint32_t(data_[offset + 3]) << 24;
+
+  Result<std::uint8_t> u8(std::uint64_t offset, const char *what) const {
+    return read<std::uint8_t>(offset, 1, what);
   }
-  std::int32_t i32(std::size_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
+  Result<std::uint16_t> u16(std::uint64_t offset, const char *what) const {
+    return read<std::uint16_t>(offset, 2, what);
+  }
+  Result<std::uint32_t> u32(std::uint64_t offset, const char *what) const {
+    return read<std::uint32_t>(offset, 4, what);
+  }
+  Result<std::int32_t> i32(std::uint64_t offset, const char *what) const {
+    Result<std::uint32_t> v = u32(offset, what);
+    if (!v) return v.error();
+    return static_cast<std::int32_t>(*v);
+  }
 
  private:
+  template <typename T>
+  Result<T> read(std::uint64_t offset, int n, const char *what) const {
+    if (!has(offset, std::uint64_t(n))) return truncated(what);
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | data_[offset + std::uint64_t(i)];
+    return static_cast<T>(v);
+  }
+
   const std::uint8_t *data_;
   std::size_t size_;
 };

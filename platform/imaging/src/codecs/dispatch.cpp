@@ -14,14 +14,12 @@ namespace imaging {
 
 namespace {
 
-using DecodeFn = bool (*)(const std::uint8_t *, std::size_t, const DecodeOptions &, Decoded &,
-                          Error *);
+using DecodeFn = Result<> (*)(const std::uint8_t *, std::size_t, codec::DecodeJob &, Decoded &);
 
-using EncodeFn = bool (*)(const Bitmap &, const EncodeOptions &, EncodedBytes &,
-                          Error *);
+using EncodeFn = bool (*)(const Bitmap &, const EncodeOptions &, EncodedBytes &, Error *);
 
-bool encode_one_tiff(const Bitmap &bitmap, const EncodeOptions &options,
-                     EncodedBytes &out, Error *error) {
+bool encode_one_tiff(const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
+                     Error *error) {
   return codec::encode_tiff_pages({{&bitmap, nullptr}}, options, out, error);
 }
 
@@ -119,24 +117,43 @@ bool write_tiff_pages(const std::vector<Page> &pages, const EncodeOptions &optio
 
 }  // namespace
 
-bool decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options, Decoded &out,
-            Error *error) {
-  out = Decoded{};
+Result<Decoded> decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options) {
+  auto named = [](const char *prefix, Error e) {
+    e.message = std::string(prefix) + ": " + e.message;
+    return e;
+  };
   if (!valid_scale(options.jpeg_scale_denom)) {
-    return codec::fail(error, "decode", "JPEG scale must be 1, 2, 4 or 8");
+    return named("decode", failure(Failure::BadArgument, "JPEG scale must be 1, 2, 4 or 8"));
   }
   const Codec *codec = codec_for(sniff(bytes, size));
-  if (codec == nullptr)
-    return codec::fail(error, "decode", "not a PNG, JPEG, GIF, TIFF or BMP file");
+  if (codec == nullptr) {
+    return named("decode", failure(Failure::NotAnImage, "not a PNG, JPEG, GIF, TIFF or BMP file"));
+  }
   Decoded result;
   result.format = codec->format;
   const char *prefix = format_name(codec->format);
-  if (!guarded(prefix, error, [&] { return codec->decode(bytes, size, options, result, error); })) {
+  codec::DecodeJob job{options, {}};
+  Result<> decoded = failure(Failure::OutOfMemory, "out of memory");
+  try {
+    decoded = codec->decode(bytes, size, job, result);
+  } catch (const std::bad_alloc &) {
+    // running out of memory in our own containers fails like any other shortage
+  }
+  if (!decoded) return named(prefix, std::move(decoded).error());
+  if (result.pages.empty()) return named(prefix, codec::damaged("no image"));
+  summarise(result);
+  return result;
+}
+
+bool decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options, Decoded &out,
+            Error *error) {
+  out = Decoded{};
+  Result<Decoded> decoded = decode(bytes, size, options);
+  if (!decoded) {
+    if (error != nullptr) *error = std::move(decoded).error();
     return false;
   }
-  if (result.pages.empty()) return codec::fail(error, prefix, "no image");
-  summarise(result);
-  out = std::move(result);
+  out = std::move(decoded).value();
   return true;
 }
 
@@ -144,12 +161,11 @@ bool can_decode(const std::uint8_t *bytes, std::size_t size) {
   DecodeOptions cheapest;
   cheapest.apply_orientation = false;
   cheapest.jpeg_scale_denom = 8;
-  Decoded thrown_away;
-  return decode(bytes, size, cheapest, thrown_away, nullptr);
+  return decode(bytes, size, cheapest).ok();
 }
 
-bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options,
-            EncodedBytes &out, Error *error) {
+bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
+            Error *error) {
   const Codec *codec = codec_for(format);
   if (codec == nullptr) {
     out.clear();
@@ -164,8 +180,8 @@ bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options,
   return false;
 }
 
-bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
-                 EncodedBytes &out, Error *error) {
+bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options, EncodedBytes &out,
+                 Error *error) {
   if (pages.empty()) {
     out.clear();
     return codec::fail(error, "TIFF", "no pages to write");
@@ -183,7 +199,8 @@ bool encode_tiff_rows(const std::vector<TiffRowPage> &pages, const EncodeOptions
   for (const TiffRowPage &page : pages) {
     if (!rows_encodable(page)) return codec::fail(error, "TIFF", "page has no valid rows");
   }
-  if (qvx_fault_hit("imaging.encode.tiff") != 0) return codec::fail(error, "TIFF", "injected failure");
+  if (qvx_fault_hit("imaging.encode.tiff") != 0)
+    return codec::fail(error, "TIFF", "injected failure");
   return write_tiff_pages(pages, options, out, error, [](const TiffRowPage &page) {
     return codec::PageToWrite{&page.shape, &page.fill};
   });

@@ -14,8 +14,6 @@ namespace imaging::codec {
 
 namespace {
 
-constexpr const char *kPrefix = "GIF";
-
 struct Source {
   const std::uint8_t *bytes;
   std::size_t size;
@@ -38,8 +36,12 @@ struct GifClose {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifClose>;
 
-bool gif_fail(GifFileType *gif, Error *error) {
-  return fail(error, kPrefix, gif_error_text(gif->Error));
+// giflib's error as ours: running out of data is a truncated file.
+Error gif_error(int code) {
+  if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON) return truncated("file");
+  if (code == D_GIF_ERR_NOT_GIF_FILE) return failure(Failure::NotAnImage, gif_error_text(code));
+  if (code == D_GIF_ERR_NOT_ENOUGH_MEM) return failure(Failure::OutOfMemory, "out of memory");
+  return damaged(gif_error_text(code));
 }
 
 // The stored row that line `i` of an interlaced frame of `height` rows belongs to.
@@ -129,46 +131,48 @@ struct Walk {
   int transparent = NO_TRANSPARENT_COLOR;
 };
 
-// What one record did: more to read, the end of the walk, or an error that fails the decode.
-enum class Step { More, End, Failed };
+// What one record did: more to read, or the end of the walk; or an error that fails the decode.
+enum class Step { More, End };
 
 // Damage before the first frame is complete fails the decode; after it, it ends the count.
-Step trouble(GifFileType *gif, const Walk &walk, Error *error) {
+Result<Step> trouble(GifFileType *gif, const Walk &walk) {
   if (walk.frames > 0) return Step::End;
-  gif_fail(gif, error);
-  return Step::Failed;
+  return gif_error(gif->Error);
 }
 
-Step read_frame(GifFileType *gif, Walk &walk, Error *error) {
-  if (DGifGetImageDesc(gif) == GIF_ERROR) return trouble(gif, walk, error);
+Result<Step> read_frame(GifFileType *gif, Walk &walk) {
+  if (DGifGetImageDesc(gif) == GIF_ERROR) return trouble(gif, walk);
   const GifImageDesc &frame = gif->Image;
   if (walk.frames == 0 && frame.Width > 0 && frame.Height > 0) {
-    if (!check_dimensions(kPrefix, frame.Width, frame.Height, error)) return Step::Failed;
-    if (!draw_first_frame(gif, walk.screen, walk.transparent)) return trouble(gif, walk, error);
+    if (Result<> size = check_dimensions(frame.Width, frame.Height); !size) return size.error();
+    if (!draw_first_frame(gif, walk.screen, walk.transparent)) return trouble(gif, walk);
   } else if (!skip_frame_data(gif)) {
-    return trouble(gif, walk, error);
+    return trouble(gif, walk);
   }
   ++walk.frames;
   walk.transparent = NO_TRANSPARENT_COLOR;
   return Step::More;
 }
 
-Step next_record(GifFileType *gif, Walk &walk, Error *error) {
+// Records after the last frame: the file ends, or a record no GIF holds.
+Result<Step> end_of_records(const Walk &walk, const char *why) {
+  if (walk.frames > 0) return Step::End;
+  return damaged(why);
+}
+
+Result<Step> next_record(GifFileType *gif, Walk &walk) {
   GifRecordType type = UNDEFINED_RECORD_TYPE;
-  if (DGifGetRecordType(gif, &type) == GIF_ERROR) return trouble(gif, walk, error);
+  if (DGifGetRecordType(gif, &type) == GIF_ERROR) return trouble(gif, walk);
   switch (type) {
     case IMAGE_DESC_RECORD_TYPE:
-      return read_frame(gif, walk, error);
+      return read_frame(gif, walk);
     case EXTENSION_RECORD_TYPE:
-      return read_extension(gif, walk.transparent) ? Step::More : trouble(gif, walk, error);
+      if (read_extension(gif, walk.transparent)) return Step::More;
+      return trouble(gif, walk);
     case TERMINATE_RECORD_TYPE:
-      if (walk.frames > 0) return Step::End;
-      fail(error, kPrefix, "no image in the file");
-      return Step::Failed;
+      return end_of_records(walk, "no image in the file");
     default:
-      if (walk.frames > 0) return Step::End;
-      fail(error, kPrefix, "unknown record");
-      return Step::Failed;
+      return end_of_records(walk, "unknown record");
   }
 }
 
@@ -179,24 +183,24 @@ const char *gif_error_text(int code) {
   return text != nullptr ? text : "damaged data";
 }
 
-bool decode_gif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &, Decoded &out,
-                Error *error) {
-  if (fault_fires("imaging.decode.gif", kPrefix, error)) return false;
+Result<> decode_gif(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
+  if (Result<> r = fault_check("imaging.decode.gif"); !r) return r;
   Source source{bytes, size, 0};
   int open_error = 0;
   GifHandle gif(DGifOpen(&source, read_source, &open_error));
-  if (gif == nullptr) return fail(error, kPrefix, gif_error_text(open_error));
-  if (!check_dimensions(kPrefix, gif->SWidth, gif->SHeight, error)) return false;
+  if (gif == nullptr) return gif_error(open_error);
   Walk walk;
-  if (!allocate(walk.screen, gif->SWidth, gif->SHeight, 8, 4, true, ColorModel::RGB, error)) {
-    return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
+  Result<> made =
+      job.budget.allocate(walk.screen, gif->SWidth, gif->SHeight, 8, 4, true, ColorModel::RGB);
+  if (!made) return made;
+  for (;;) {
+    Result<Step> step = next_record(gif.get(), walk);
+    if (!step) return step.error();
+    if (*step == Step::End) break;
   }
-  Step step = Step::More;
-  while (step == Step::More) step = next_record(gif.get(), walk, error);
-  if (step == Step::Failed) return false;
   out.frame_count = walk.frames;
   out.pages.push_back(std::move(walk.screen));
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

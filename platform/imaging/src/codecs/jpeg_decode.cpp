@@ -13,7 +13,6 @@ namespace imaging::codec {
 
 namespace {
 
-constexpr const char *kPrefix = "JPEG";
 constexpr unsigned kExifMarker = JPEG_APP0 + 1;
 
 struct JpegReader {
@@ -53,17 +52,17 @@ double jfif_dpi(const jpeg_decompress_struct &cinfo, unsigned density) {
   return 72.0;
 }
 
-bool make_bitmap(JpegReader &r, int scale_denom, Error *error) {
+Result<> make_bitmap(JpegReader &r, int scale_denom, LoadBudget &budget) {
   const jpeg_decompress_struct &c = r.cinfo;
   const bool grey = c.out_color_space == JCS_GRAYSCALE;
-  if (!allocate(r.bitmap, std::int32_t(c.output_width), std::int32_t(c.output_height), 8,
-                grey ? 1 : 3, false, grey ? ColorModel::Gray : ColorModel::RGB, error)) {
-    return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
-  }
+  Result<> made =
+      budget.allocate(r.bitmap, std::int32_t(c.output_width), std::int32_t(c.output_height), 8,
+                      grey ? 1 : 3, false, grey ? ColorModel::Gray : ColorModel::RGB);
+  if (!made) return made;
   if (c.out_color_space == JCS_CMYK) r.cmyk_row.resize(std::size_t(c.output_width) * 4);
   r.bitmap.dpi_x = jfif_dpi(c, c.X_density) / scale_denom;
   r.bitmap.dpi_y = jfif_dpi(c, c.Y_density) / scale_denom;
-  return true;
+  return {};
 }
 
 void read_rows(JpegReader &r) {
@@ -88,13 +87,35 @@ int orientation_of(const jpeg_decompress_struct &cinfo) {
   return 1;
 }
 
-// The frame that catches libjpeg's longjmp; only libjpeg jumps, with its message kept.
-bool run(JpegReader &r, const std::uint8_t *bytes, std::size_t size, int scale_denom,
-         Error *error) {
+// The kind of failure libjpeg's last error names, and its words; processes libjpeg does not
+// decode (lossless, hierarchical) are named as such.
+Error library_error(const JpegErrors &errors) {
+  const int code = errors.manager.msg_code;
+  if (code == JWRN_JPEG_EOF) return truncated("file");
+  if (code == JERR_OUT_OF_MEMORY) return failure(Failure::OutOfMemory, "out of memory");
+  if (code == JERR_IMAGE_TOO_BIG) return failure(Failure::TooLarge, errors.message);
+  if (code == JERR_SOF_UNSUPPORTED || code == JERR_ARITH_NOTIMPL || code == JERR_NOT_COMPILED ||
+      code == JERR_BAD_PRECISION) {
+    const int marker = errors.manager.msg_parm.i[0];
+    const bool lossless = code == JERR_SOF_UNSUPPORTED && (marker & 3) == 3;
+    if (lossless)
+      return unsupported("lossless JPEG is not supported (" + std::string(errors.message) + ")");
+    if (code == JERR_SOF_UNSUPPORTED)
+      return unsupported("hierarchical JPEG is not supported (" + std::string(errors.message) +
+                         ")");
+    return unsupported(errors.message);
+  }
+  return damaged(errors.message);
+}
+
+// The frame that catches libjpeg's longjmp; only libjpeg jumps, with its message kept. The
+// results made here live only until the next libjpeg call.
+Result<> run(JpegReader &r, const std::uint8_t *bytes, std::size_t size, int scale_denom,
+             LoadBudget &budget) {
   r.cinfo.err = install_jpeg_errors(r.errors);
   if (setjmp(r.errors.jump) != 0) {
     r.bitmap = Bitmap{};
-    return fail(error, kPrefix, r.errors.message);
+    return library_error(r.errors);
   }
   jpeg_create_decompress(&r.cinfo);
   r.created = true;
@@ -102,31 +123,34 @@ bool run(JpegReader &r, const std::uint8_t *bytes, std::size_t size, int scale_d
   jpeg_save_markers(&r.cinfo, kExifMarker, 0xffff);
   jpeg_read_header(&r.cinfo, TRUE);
   r.orientation = orientation_of(r.cinfo);
-  if (!check_dimensions(kPrefix, r.cinfo.image_width, r.cinfo.image_height, error)) return false;
+  if (Result<> dimensions = check_dimensions(r.cinfo.image_width, r.cinfo.image_height);
+      !dimensions) {
+    return dimensions;
+  }
   choose_output(r.cinfo, scale_denom);
   jpeg_start_decompress(&r.cinfo);
-  if (!make_bitmap(r, scale_denom, error)) return false;
+  if (Result<> made = make_bitmap(r, scale_denom, budget); !made) return made;
   read_rows(r);
   jpeg_finish_decompress(&r.cinfo);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool decode_jpeg(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
-                 Decoded &out, Error *error) {
-  if (fault_fires("imaging.decode.jpeg", kPrefix, error)) return false;
+Result<> decode_jpeg(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
+  if (Result<> r = fault_check("imaging.decode.jpeg"); !r) return r;
+  const DecodeOptions &options = job.options;
   JpegReader reader;
-  if (!run(reader, bytes, size, options.jpeg_scale_denom, error)) return false;
+  if (Result<> r = run(reader, bytes, size, options.jpeg_scale_denom, job.budget); !r) return r;
   out.orientation = reader.orientation;
   const bool swap = options.apply_orientation && orientation_swaps_axes(out.orientation);
   out.source_width = std::int32_t(swap ? reader.cinfo.image_height : reader.cinfo.image_width);
   out.source_height = std::int32_t(swap ? reader.cinfo.image_width : reader.cinfo.image_height);
-  if (options.apply_orientation && !apply_orientation(reader.bitmap, out.orientation, error)) {
-    return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
+  if (options.apply_orientation) {
+    if (Result<> r = apply_orientation(reader.bitmap, out.orientation, job.budget); !r) return r;
   }
   out.pages.push_back(std::move(reader.bitmap));
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

@@ -1,5 +1,6 @@
 #include "codecs/limits.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fault/fault.h"
@@ -8,27 +9,61 @@ namespace imaging::codec {
 
 namespace {
 constexpr double kMetresPerInch = 0.0254;
-}
+
+std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+}  // namespace
 
 bool fail(Error *error, const char *prefix, const std::string &why) {
   if (error != nullptr) error->message = std::string(prefix) + ": " + why;
   return false;
 }
 
-bool check_dimensions(const char *prefix, std::int64_t width, std::int64_t height, Error *error) {
-  if (dimensions_allowed(width, height)) return true;
-  if (width < 1 || height < 1) {
-    return fail(error, prefix,
-                "empty image (" + std::to_string(width) + "x" + std::to_string(height) + ")");
-  }
-  return fail(error, prefix,
-              "image too large (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+Error truncated(const std::string &what) {
+  return failure(Failure::Truncated, what + " is truncated");
 }
 
-bool fault_fires(const char *site, const char *prefix, Error *error) {
-  if (qvx_fault_hit(site) == 0) return false;
-  fail(error, prefix, "injected failure");
-  return true;
+Error damaged(std::string why) { return failure(Failure::Damaged, std::move(why)); }
+
+Error unsupported(std::string what) { return failure(Failure::Unsupported, std::move(what)); }
+
+Result<> check_dimensions(std::int64_t width, std::int64_t height) {
+  if (dimensions_allowed(width, height)) return {};
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  if (width < 1 || height < 1) return damaged("empty image (" + size + ")");
+  return failure(Failure::TooLarge, "image too large (" + size + " pixels; the limit is " +
+                                        std::to_string(kMaxPixels) + " pixels, at most " +
+                                        std::to_string(kMaxDimension) + " a side)");
+}
+
+Result<> LoadBudget::allocate(Bitmap &out, std::int32_t width, std::int32_t height,
+                              int bits_per_sample, int samples_per_pixel, bool has_alpha,
+                              ColorModel model, bool zeroed) {
+  if (Result<> size = check_dimensions(width, height); !size) return size;
+  const std::uint64_t bytes =
+      (std::uint64_t(width) * std::uint64_t(bits_per_sample) * std::uint64_t(samples_per_pixel) +
+       7) /
+      8 * std::uint64_t(height);
+  if (bytes > left_) {
+    return failure(Failure::TooLarge, "pages too large in total (" + std::to_string(width) + " x " +
+                                          std::to_string(height) +
+                                          " pixels more would take the load over its " +
+                                          megabytes(kMaxLoadBytes) + " of pixels)");
+  }
+  Error error;
+  auto make = zeroed ? imaging::allocate : imaging::allocate_for_overwrite;
+  if (!make(out, width, height, bits_per_sample, samples_per_pixel, has_alpha, model, &error))
+    return error;
+  left_ -= out.byte_size();
+  return {};
+}
+
+void LoadBudget::release(const Bitmap &bitmap) {
+  left_ = std::min(kMaxLoadBytes, left_ + bitmap.byte_size());
+}
+
+Result<> fault_check(const char *site) {
+  if (qvx_fault_hit(site) == 0) return {};
+  return damaged("injected failure");
 }
 
 double dpi_from_pixels_per_metre(double pixels_per_metre) {

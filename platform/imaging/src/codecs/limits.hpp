@@ -1,30 +1,61 @@
-// Rules every codec shares: the size check that comes before any pixel memory is taken, the
-// fault switch that makes a codec fail as on bad data, and the one-line error that names the
-// format first ("PNG: ...").
+// Rules every codec shares: the size checks and the memory budget of a whole load, taken
+// before any pixel memory; the fault switch that makes a codec fail as on bad data; and the
+// one-line errors of the encoders, which name the format first ("PNG: ...").
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "imaging/bitmap.hpp"
+#include "imaging/codecs.hpp"
 
 namespace imaging::codec {
 
 // Sets the error (when there is one) to "<prefix>: <why>" and answers false.
 bool fail(Error *error, const char *prefix, const std::string &why);
 
-// Sets `why` and answers false, for the parsers that collect a reason before it becomes an
-// Error.
-inline bool refuse(std::string &why, std::string text) {
-  why = std::move(text);
-  return false;
-}
+// The errors the decoders give most, worded alike everywhere.
+Error truncated(const std::string &what);  // "<what> is truncated"
+Error damaged(std::string why);
+Error unsupported(std::string what);
 
-// True when a width × height image may be decoded; otherwise fails with the sizes named.
-bool check_dimensions(const char *prefix, std::int64_t width, std::int64_t height, Error *error);
+// Success when a width × height image is within the limit of one image; otherwise an
+// "image too large (W x H pixels; the limit is ...)" or "empty image" error.
+Result<> check_dimensions(std::int64_t width, std::int64_t height);
 
-// True when the armed fault `site` fires now; the error then reads as for bad data.
-bool fault_fires(const char *site, const char *prefix, Error *error);
+// The pixel memory one load (every page of a TIFF, every frame of a GIF, every copy a
+// decoder makes on the way) may take at once: twice the largest single bitmap, so that the
+// largest image and its upright copy fit, and five huge pages of a small file do not.
+constexpr std::uint64_t kMaxLoadBytes = std::uint64_t(1) << 30;
+
+// What is left of a load's budget. Every decoder allocation goes through it, so that the
+// check comes before the memory is taken.
+class LoadBudget {
+ public:
+  // A bitmap of the shape (zero-filled unless `zeroed` is false: only for a caller that
+  // writes every byte), its bytes counted; fails without allocating when the size is over
+  // the limit of one image or over what is left.
+  Result<> allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
+                    int samples_per_pixel, bool has_alpha, ColorModel model, bool zeroed = true);
+
+  // Gives back the bytes of a bitmap that the load no longer holds (a stored page after its
+  // upright copy is made).
+  void release(const Bitmap &bitmap);
+
+  std::uint64_t left() const { return left_; }
+
+ private:
+  std::uint64_t left_ = kMaxLoadBytes;
+};
+
+// One load: the caller's options and the budget every page draws on.
+struct DecodeJob {
+  const DecodeOptions &options;
+  LoadBudget budget;
+};
+
+// An "injected failure" error when the armed fault `site` fires now.
+Result<> fault_check(const char *site);
 
 // The resolution for a count of pixels per metre: 72 when the count is not positive.
 double dpi_from_pixels_per_metre(double pixels_per_metre);

@@ -66,21 +66,21 @@ void move_pixels(const Bitmap &from, Bitmap &to, int orientation) {
 
 bool orientation_swaps_axes(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-bool apply_orientation(Bitmap &bitmap, int orientation, Error *error) {
-  if (orientation < 2 || orientation > 8) return true;
+Result<> apply_orientation(Bitmap &bitmap, int orientation, LoadBudget &budget) {
+  if (orientation < 2 || orientation > 8) return {};
   const bool swap = orientation_swaps_axes(orientation);
   Bitmap upright;
-  if (!allocate(upright, swap ? bitmap.height : bitmap.width, swap ? bitmap.width : bitmap.height,
-                bitmap.bits_per_sample, bitmap.samples_per_pixel, bitmap.has_alpha, bitmap.model,
-                error)) {
-    return false;
-  }
+  Result<> made = budget.allocate(upright, swap ? bitmap.height : bitmap.width,
+                                  swap ? bitmap.width : bitmap.height, bitmap.bits_per_sample,
+                                  bitmap.samples_per_pixel, bitmap.has_alpha, bitmap.model);
+  if (!made) return made;
   move_pixels(bitmap, upright, orientation);
   upright.premultiplied = bitmap.premultiplied;
   upright.dpi_x = swap ? bitmap.dpi_y : bitmap.dpi_x;
   upright.dpi_y = swap ? bitmap.dpi_x : bitmap.dpi_y;
+  budget.release(bitmap);
   bitmap = std::move(upright);
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

@@ -2,6 +2,7 @@
 // codes describe (1 = as stored ... 8 = stored turned 90 degrees clockwise).
 #pragma once
 
+#include "codecs/limits.hpp"
 #include "imaging/bitmap.hpp"
 
 namespace imaging::codec {
@@ -9,8 +10,9 @@ namespace imaging::codec {
 // True for the codes 5..8, whose upright image swaps width and height.
 bool orientation_swaps_axes(int orientation);
 
-// Replaces `bitmap` with its upright form. Codes outside 2..8 leave it as it is. Fails only
-// when the new pixels cannot be allocated (then `bitmap` is unchanged).
-bool apply_orientation(Bitmap &bitmap, int orientation, Error *error);
+// Replaces `bitmap` (taken from `budget`) with its upright form, whose memory the budget gives
+// and the stored form's memory it takes back. Codes outside 2..8 leave it as it is. Fails only
+// when the new pixels cannot be had (then `bitmap` is unchanged).
+Result<> apply_orientation(Bitmap &bitmap, int orientation, LoadBudget &budget);
 
 }  // namespace imaging::codec

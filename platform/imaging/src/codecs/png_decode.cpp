@@ -16,7 +16,6 @@ namespace imaging::codec {
 
 namespace {
 
-constexpr const char *kPrefix = "PNG";
 // Chunks that libpng would copy or inflate into memory but the bitmap has no use for (text,
 // profiles, suggested palettes, EXIF, calibration and physical scale): skipped unread, so that
 // a huge or compressed one (a text decompression bomb) costs nothing. For pCAL and sCAL libpng
@@ -32,6 +31,7 @@ struct PngReader {
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[200] = {};
+  Failure kind = Failure::Damaged;  // of the error libpng reports
   Bitmap bitmap;
   std::vector<png_bytep> rows;
 
@@ -50,7 +50,10 @@ void on_warning(png_structp, png_const_charp) {}  // ancillary trouble is not th
 
 void on_read(png_structp png, png_bytep data, png_size_t length) {
   auto *reader = static_cast<PngReader *>(png_get_io_ptr(png));
-  if (length > reader->size - reader->offset) png_error(png, "file is truncated");
+  if (length > reader->size - reader->offset) {
+    reader->kind = Failure::Truncated;
+    png_error(png, "file is truncated");
+  }
   std::memcpy(data, reader->bytes + reader->offset, length);
   reader->offset += length;
 }
@@ -78,31 +81,31 @@ double png_dpi(png_structp png, png_infop info, bool horizontal) {
   return dpi_from_pixels_per_metre(horizontal ? x : y);
 }
 
-bool make_bitmap(PngReader &r, Error *error) {
+Result<> make_bitmap(PngReader &r, LoadBudget &budget) {
   const int channels = png_get_channels(r.png, r.info);
   const int depth = png_get_bit_depth(r.png, r.info);
   const bool alpha = channels == 2 || channels == 4;
   const ColorModel model = channels <= 2 ? ColorModel::Gray : ColorModel::RGB;
-  if (!allocate(r.bitmap, std::int32_t(png_get_image_width(r.png, r.info)),
-                std::int32_t(png_get_image_height(r.png, r.info)), depth, channels, alpha, model,
-                error)) {
-    return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
-  }
+  Result<> made = budget.allocate(r.bitmap, std::int32_t(png_get_image_width(r.png, r.info)),
+                                  std::int32_t(png_get_image_height(r.png, r.info)), depth,
+                                  channels, alpha, model);
+  if (!made) return made;
   if (png_get_rowbytes(r.png, r.info) != std::size_t(r.bitmap.bytes_per_row)) {
-    return fail(error, kPrefix, "unexpected row layout");
+    return damaged("unexpected row layout");
   }
   r.bitmap.dpi_x = png_dpi(r.png, r.info, true);
   r.bitmap.dpi_y = png_dpi(r.png, r.info, false);
   r.rows.resize(std::size_t(r.bitmap.height));
   for (std::int32_t y = 0; y < r.bitmap.height; ++y) r.rows[std::size_t(y)] = r.bitmap.row(y);
-  return true;
+  return {};
 }
 
 // The frame that catches libpng's longjmp; only libpng jumps, with its message in the reader.
-bool run(PngReader &r, Error *error) {
+// The results made here live only until the next libpng call.
+Result<> run(PngReader &r, LoadBudget &budget) {
   if (setjmp(png_jmpbuf(r.png)) != 0) {
     r.bitmap = Bitmap{};
-    return fail(error, kPrefix, r.message);
+    return failure(r.kind, r.message);
   }
   png_set_user_limits(r.png, kMaxDimension, kMaxDimension);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
@@ -114,31 +117,31 @@ bool run(PngReader &r, Error *error) {
   png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedCount);
   png_set_read_fn(r.png, &r, on_read);
   png_read_info(r.png, r.info);
-  if (!check_dimensions(kPrefix, png_get_image_width(r.png, r.info),
-                        png_get_image_height(r.png, r.info), error)) {
-    return false;
+  if (Result<> size =
+          check_dimensions(png_get_image_width(r.png, r.info), png_get_image_height(r.png, r.info));
+      !size) {
+    return size;
   }
   request_layout(r.png, r.info);
-  if (!make_bitmap(r, error)) return false;
+  if (Result<> made = make_bitmap(r, budget); !made) return made;
   png_read_image(r.png, r.rows.data());
   png_read_end(r.png, nullptr);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool decode_png(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &, Decoded &out,
-                Error *error) {
-  if (fault_fires("imaging.decode.png", kPrefix, error)) return false;
+Result<> decode_png(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
+  if (Result<> r = fault_check("imaging.decode.png"); !r) return r;
   PngReader reader;
   reader.bytes = bytes;
   reader.size = size;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, on_error, on_warning);
   if (reader.png != nullptr) reader.info = png_create_info_struct(reader.png);
-  if (reader.info == nullptr) return fail(error, kPrefix, "out of memory");
-  if (!run(reader, error)) return false;
+  if (reader.info == nullptr) return failure(Failure::OutOfMemory, "out of memory");
+  if (Result<> r = run(reader, job.budget); !r) return r;
   out.pages.push_back(std::move(reader.bitmap));
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "codecs/limits.hpp"
 #include "imaging/codecs.hpp"
 
 namespace imaging::codec {
 
-bool decode_tiff(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
-                 Decoded &out, Error *error);
+// Decodes into `out`; a failure's reason does not name the format (the caller adds it).
+Result<> decode_tiff(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out);
 
 // One page to write: a bitmap's own rows, or rows made by `fill` in the bitmap's layout.
 struct PageToWrite {

@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "codecs/tiff_page.hpp"
+#include "imaging/result.hpp"
 
 namespace imaging::codec {
 
 class TiffBands {
  public:
   // Checks the page's strip or tile layout against the sizes it implies.
-  bool start(TIFF *tiff, const TiffPage &page, int planes, std::string &why);
+  Result<> start(TIFF *tiff, const TiffPage &page, int planes);
 
   // Decodes the band that holds row y (unless it is the current one).
-  bool load(std::uint32_t y, std::string &why);
+  Result<> load(std::uint32_t y);
 
   const std::uint8_t *row(int plane, std::uint32_t y) const {
     return planes_[std::size_t(plane)].data() + std::size_t(y - first_) * row_bytes_;
@@ -27,10 +28,10 @@ class TiffBands {
 
  private:
   int samples_per_plane() const;
-  bool start_tiles(std::string &why);
-  bool start_strips(int planes, std::string &why);
-  bool load_strip(std::uint32_t band, std::string &why);
-  bool load_tiles(std::uint32_t band, std::string &why);
+  Result<> start_tiles();
+  Result<> start_strips(int planes);
+  Result<> load_strip(std::uint32_t band);
+  Result<> load_tiles(std::uint32_t band);
 
   TIFF *tiff_ = nullptr;
   const TiffPage *page_ = nullptr;

@@ -10,11 +10,8 @@ namespace imaging::codec {
 
 namespace {
 
-constexpr const char *kPrefix = "TIFF";
-// Bounds on the whole file, beyond the per-page pixel limit: a chain of huge pages could
-// otherwise take every byte of a 32-bit process.
+// Pages one file may hold; their pixels together are bounded by the load's budget.
 constexpr std::size_t kMaxPages = 1024;
-constexpr std::uint64_t kMaxTotalBytes = std::uint64_t(1) << 30;
 
 double resolution(TIFF *tiff, ttag_t tag, std::uint16_t unit) {
   float value = 0;
@@ -30,61 +27,59 @@ void read_resolution(TIFF *tiff, Bitmap &page) {
   if (page.dpi_y == 72.0 && page.dpi_x != 72.0) page.dpi_y = page.dpi_x;
 }
 
-// The error for a page: our reason, then libtiff's own words when it gave any.
-bool page_fail(TiffMemory &memory, const std::string &why, Error *error) {
-  if (memory.first_error.empty() || memory.first_error == why) return fail(error, kPrefix, why);
-  return fail(error, kPrefix, why + " (" + memory.first_error + ")");
+// The error for a page: our reason, then libtiff's own words when it gave any. Data that
+// libtiff could not read from the file at all is a truncated file.
+Error page_error(const TiffMemory &memory, Error why) {
+  if (memory.read_past_end && why.kind == Failure::Damaged) why.kind = Failure::Truncated;
+  if (!memory.first_error.empty() && memory.first_error != why.message)
+    why.message += " (" + memory.first_error + ")";
+  return why;
 }
 
-bool read_page(TIFF *tiff, TiffMemory &memory, const DecodeOptions &options, Bitmap &out,
-               int &orientation, Error *error) {
+// Reads the current directory as one upright (when asked) page; gives its stated orientation.
+Result<int> read_page(TIFF *tiff, TiffMemory &memory, DecodeJob &job, Bitmap &out) {
   memory.clear_errors();
   TiffPage page;
   describe_tiff_page(tiff, page);
-  if (!check_dimensions(kPrefix, page.width, page.height, error)) return false;
-  std::string why;
-  bool read = page.colours > 0 ? read_tiff_direct(tiff, page, out, why)
-                               : read_tiff_rgba(tiff, page, out, why);
+  if (Result<> size = check_dimensions(page.width, page.height); !size) return size.error();
+  Result<> read = page.colours > 0 ? read_tiff_direct(tiff, page, job.budget, out)
+                                   : read_tiff_rgba(tiff, page, job.budget, out);
   // libtiff reports some damage (a bad fax code word, say) as an error yet still returns the
   // strip; an error while reading pixels fails the page either way.
-  if (read && memory.failed) {
-    why = "damaged image data";
-    read = false;
-  }
-  if (!read) return page_fail(memory, why, error);
+  if (read && memory.failed) read = damaged("damaged image data");
+  if (!read) return page_error(memory, std::move(read).error());
   read_resolution(tiff, out);
-  orientation = page.orientation >= 1 && page.orientation <= 8 ? page.orientation : 1;
-  if (options.apply_orientation && !apply_orientation(out, orientation, error)) {
-    return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
+  const int orientation = page.orientation >= 1 && page.orientation <= 8 ? page.orientation : 1;
+  if (job.options.apply_orientation) {
+    if (Result<> r = apply_orientation(out, orientation, job.budget); !r) return r.error();
   }
-  return true;
+  return orientation;
 }
 
 }  // namespace
 
-bool decode_tiff(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
-                 Decoded &out, Error *error) {
-  if (fault_fires("imaging.decode.tiff", kPrefix, error)) return false;
+Result<> decode_tiff(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
+  if (Result<> r = fault_check("imaging.decode.tiff"); !r) return r;
   TiffMemory memory;
   memory.data = bytes;
   memory.size = size;
   TiffHandle tiff = open_tiff(memory, "r");
   if (tiff == nullptr) {
-    return fail(error, kPrefix,
-                memory.first_error.empty() ? "cannot read the header" : memory.first_error);
+    return page_error(memory, damaged(memory.first_error.empty() ? "cannot read the header"
+                                                                 : memory.first_error));
   }
-  std::uint64_t total = 0;
   do {
-    if (out.pages.size() == kMaxPages) return fail(error, kPrefix, "too many pages");
+    if (out.pages.size() == kMaxPages) {
+      return failure(Failure::TooManyPages,
+                     "too many pages (more than " + std::to_string(kMaxPages) + ")");
+    }
     Bitmap page;
-    int orientation = 1;
-    if (!read_page(tiff.get(), memory, options, page, orientation, error)) return false;
-    total += page.byte_size();
-    if (total > kMaxTotalBytes) return fail(error, kPrefix, "pages too large in total");
-    if (out.pages.empty()) out.orientation = orientation;
+    Result<int> orientation = read_page(tiff.get(), memory, job, page);
+    if (!orientation) return orientation.error();
+    if (out.pages.empty()) out.orientation = *orientation;
     out.pages.push_back(std::move(page));
   } while (TIFFReadDirectory(tiff.get()) != 0);
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

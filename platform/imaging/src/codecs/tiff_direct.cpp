@@ -81,10 +81,10 @@ void Unpacker::pixel(std::int32_t x, std::uint8_t *out) const {
   }
 }
 
-bool load_palette(TIFF *tiff, Unpacker &u, std::string &why) {
+Result<> load_palette(TIFF *tiff, Unpacker &u) {
   std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
   if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &r, &g, &b) != 1 || !r || !g || !b) {
-    return refuse(why, "palette page without a colour map");
+    return damaged("palette page without a colour map");
   }
   u.map[0] = r, u.map[1] = g, u.map[2] = b;
   // Some writers store 8-bit values in the 16-bit colour map; then no entry exceeds 255.
@@ -93,7 +93,7 @@ bool load_palette(TIFF *tiff, Unpacker &u, std::string &why) {
     if (r[i] > 255 || g[i] > 255 || b[i] > 255) u.map_shift = 8;
   }
   u.out_bits = 8;
-  return true;
+  return {};
 }
 
 bool bilevel(const TiffPage &p) {
@@ -117,17 +117,15 @@ void copy_bilevel_row(const TiffPage &p, const std::uint8_t *from, std::uint8_t 
 
 // `whole_rows`: every byte of every row will be written (rows copied or packed bits), so the
 // memory need not be zeroed first.
-bool allocate_page(const TiffPage &p, int out_bits, bool whole_rows, Bitmap &out,
-                   std::string &why) {
+Result<> allocate_page(const TiffPage &p, int out_bits, bool whole_rows, LoadBudget &budget,
+                       Bitmap &out) {
   const bool grey = p.colours == 1 && p.photometric != PHOTOMETRIC_PALETTE;
-  Error error;
-  auto make = whole_rows ? allocate_for_overwrite : allocate;
-  if (!make(out, std::int32_t(p.width), std::int32_t(p.height), out_bits, samples_of(p), p.alpha,
-            grey ? ColorModel::Gray : ColorModel::RGB, &error)) {
-    return refuse(why, error.message);
-  }
+  Result<> made =
+      budget.allocate(out, std::int32_t(p.width), std::int32_t(p.height), out_bits, samples_of(p),
+                      p.alpha, grey ? ColorModel::Gray : ColorModel::RGB, !whole_rows);
+  if (!made) return made;
   out.premultiplied = p.alpha && p.first_extra == EXTRASAMPLE_ASSOCALPHA;
-  return true;
+  return {};
 }
 
 // Rows stored as the bitmap holds them (contiguous unsigned grey or RGB, 8 or 16 bits, no
@@ -144,21 +142,22 @@ bool stored_as_bitmap(const TiffPage &p, const Unpacker &u) {
 
 }  // namespace
 
-bool read_tiff_direct(TIFF *tiff, const TiffPage &page, Bitmap &out, std::string &why) {
+Result<> read_tiff_direct(TIFF *tiff, const TiffPage &page, LoadBudget &budget, Bitmap &out) {
   Unpacker u{page};
   u.out_bits = bilevel(page) ? 1 : page.bits <= 8 ? 8 : 16;
   u.max = (1u << page.bits) - 1;
-  if (page.photometric == PHOTOMETRIC_PALETTE && !load_palette(tiff, u, why)) return false;
+  if (page.photometric == PHOTOMETRIC_PALETTE) {
+    if (Result<> r = load_palette(tiff, u); !r) return r;
+  }
   const int planes = page.planar == PLANARCONFIG_SEPARATE ? page.colours + (page.alpha ? 1 : 0) : 1;
   TiffBands bands;
   const bool copy_rows = stored_as_bitmap(page, u);
-  if (!bands.start(tiff, page, planes, why) ||
-      !allocate_page(page, u.out_bits, copy_rows || u.out_bits == 1, out, why)) {
-    return false;
-  }
+  if (Result<> r = bands.start(tiff, page, planes); !r) return r;
+  if (Result<> r = allocate_page(page, u.out_bits, copy_rows || u.out_bits == 1, budget, out); !r)
+    return r;
   const std::size_t bilevel_bytes = (std::size_t(page.width) + 7) / 8;
   for (std::uint32_t y = 0; y < page.height; ++y) {
-    if (!bands.load(y, why)) return false;
+    if (Result<> r = bands.load(y); !r) return r;
     std::uint8_t *target = out.row(std::int32_t(y));
     if (u.out_bits == 1) {
       copy_bilevel_row(page, bands.row(0, y), target, bilevel_bytes);
@@ -177,7 +176,7 @@ bool read_tiff_direct(TIFF *tiff, const TiffPage &page, Bitmap &out, std::string
         u.put(target + x * step, out.samples_per_pixel - 1, u.scale(u.sample(x, page.colours)));
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

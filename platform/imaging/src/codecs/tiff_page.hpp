@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "codecs/limits.hpp"
 #include "imaging/bitmap.hpp"
 
 namespace imaging::codec {
@@ -32,9 +33,9 @@ struct TiffPage {
 void describe_tiff_page(TIFF *tiff, TiffPage &page);
 
 // Reads a page that describe_tiff_page gave colours > 0, keeping 1 and 16-bit depths.
-bool read_tiff_direct(TIFF *tiff, const TiffPage &page, Bitmap &out, std::string &why);
+Result<> read_tiff_direct(TIFF *tiff, const TiffPage &page, LoadBudget &budget, Bitmap &out);
 
 // Reads any page libtiff's RGBA interface accepts, as 8-bit RGB or premultiplied RGBA.
-bool read_tiff_rgba(TIFF *tiff, const TiffPage &page, Bitmap &out, std::string &why);
+Result<> read_tiff_rgba(TIFF *tiff, const TiffPage &page, LoadBudget &budget, Bitmap &out);
 
 }  // namespace imaging::codec

@@ -31,43 +31,41 @@ void to_byte_order(Bitmap &rgba) {
   }
 }
 
-bool drop_alpha(const Bitmap &rgba, Bitmap &rgb, std::string &why) {
-  Error error;
-  if (!allocate(rgb, rgba.width, rgba.height, 8, 3, false, ColorModel::RGB, &error)) {
-    return refuse(why, error.message);
-  }
+Result<> drop_alpha(const Bitmap &rgba, LoadBudget &budget, Bitmap &rgb) {
+  Result<> made = budget.allocate(rgb, rgba.width, rgba.height, 8, 3, false, ColorModel::RGB);
+  if (!made) return made;
   for (std::int32_t y = 0; y < rgba.height; ++y) {
     const std::uint8_t *from = rgba.row(y);
     std::uint8_t *to = rgb.row(y);
     for (std::int32_t x = 0; x < rgba.width; ++x) std::memcpy(to + x * 3, from + x * 4, 3);
   }
-  return true;
+  budget.release(rgba);
+  return {};
 }
 
 }  // namespace
 
-bool read_tiff_rgba(TIFF *tiff, const TiffPage &page, Bitmap &out, std::string &why) {
+Result<> read_tiff_rgba(TIFF *tiff, const TiffPage &page, LoadBudget &budget, Bitmap &out) {
   char message[1024] = {};
-  if (TIFFRGBAImageOK(tiff, message) == 0) return refuse(why, message);
+  if (TIFFRGBAImageOK(tiff, message) == 0) return unsupported(message);
   RgbaImage rgba;
-  if (TIFFRGBAImageBegin(&rgba.image, tiff, 1, message) == 0) return refuse(why, message);
+  if (TIFFRGBAImageBegin(&rgba.image, tiff, 1, message) == 0) return unsupported(message);
   rgba.begun = true;
   rgba.image.req_orientation = rgba.image.orientation;  // no flipping: rows as stored
   Bitmap pixels;
-  Error error;
-  if (!allocate(pixels, std::int32_t(page.width), std::int32_t(page.height), 8, 4, true,
-                ColorModel::RGB, &error)) {
-    return refuse(why, error.message);
-  }
+  Result<> made = budget.allocate(pixels, std::int32_t(page.width), std::int32_t(page.height), 8, 4,
+                                  true, ColorModel::RGB);
+  if (!made) return made;
   auto *raster = reinterpret_cast<std::uint32_t *>(pixels.pixels.get());
   if (TIFFRGBAImageGet(&rgba.image, raster, page.width, page.height) == 0) {
-    return refuse(why, "cannot read the image");
+    budget.release(pixels);
+    return damaged("cannot read the image");
   }
   to_byte_order(pixels);
-  if (rgba.image.alpha == 0) return drop_alpha(pixels, out, why);
+  if (rgba.image.alpha == 0) return drop_alpha(pixels, budget, out);
   pixels.premultiplied = true;  // libtiff premultiplies unassociated alpha as it reads
   out = std::move(pixels);
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

@@ -20,6 +20,8 @@ tmsize_t read_proc(thandle_t handle, void *into, tmsize_t length) {
   TiffMemory &m = memory_of(handle);
   const std::uint64_t size = m.out != nullptr ? m.out->size() : m.size;
   const std::uint8_t *data = m.out != nullptr ? m.out->data() : m.data;
+  if (length > 0 && (m.position >= size || std::uint64_t(length) > size - m.position))
+    m.read_past_end = true;
   if (length <= 0 || m.position >= size) return 0;
   const std::uint64_t n = std::min<std::uint64_t>(std::uint64_t(length), size - m.position);
   std::memcpy(into, data + m.position, std::size_t(n));

@@ -18,11 +18,13 @@ struct TiffMemory {
   std::size_t size = 0;
   EncodedBytes *out = nullptr;  // writing
   std::uint64_t position = 0;
-  bool failed = false;      // libtiff reported an error since this was last cleared
-  std::string first_error;  // its words (empty if they could not be kept)
+  bool failed = false;         // libtiff reported an error since this was last cleared
+  bool read_past_end = false;  // libtiff asked for bytes beyond the end since then
+  std::string first_error;     // its words (empty if they could not be kept)
 
   void clear_errors() {
     failed = false;
+    read_past_end = false;
     first_error.clear();
   }
 };
