@@ -2,6 +2,9 @@
 // RGB, Adobe CMYK and YCCK), JFIF resolution, arithmetic coding, and clean failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "codec_test_support.hpp"
 #include "imaging/codecs.hpp"
 
@@ -155,9 +158,17 @@ TEST(CodecJpeg, ColourSpacesBecomeGreyOrRgb) {
 }
 
 TEST(CodecJpeg, AdobeYcckMatchesTheSameImageStoredAsRgb) {
-  // rgb-colorspace.jpg was made from ycck.jpg; reading Adobe's inverted inks the wrong way
-  // round would give the negative image.
-  const Decoded ycck = decode_corpus("jpeg/ycck.jpg");
+  // rgb-colorspace.jpg was made from ycck.jpg by the plain ink formula; reading Adobe's
+  // inverted inks the wrong way round would give the negative image. The file's CMYK profile
+  // is renamed away, so that the formula (not the profile) makes its colours.
+  std::vector<std::uint8_t> bytes = corpus_file("jpeg/ycck.jpg");
+  const std::string name = "ICC_PROFILE";
+  for (auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+       at != bytes.end(); at = std::search(at, bytes.end(), name.begin(), name.end())) {
+    *at = 'X';
+  }
+  Decoded ycck;
+  ASSERT_TRUE(imaging::decode(bytes.data(), bytes.size(), {}, ycck));
   const Decoded rgb = decode_corpus("jpeg/rgb-colorspace.jpg");
   ASSERT_FALSE(ycck.pages.empty());
   ASSERT_FALSE(rgb.pages.empty());

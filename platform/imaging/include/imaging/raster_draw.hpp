@@ -97,7 +97,9 @@ bool draw(const Surface &source, const Surface &destination, const DrawParams &p
 // Draws `bitmap` as draw draws the surface surface_from_bitmap makes of it, with the same
 // results. A draw at full opacity that moves whole pixels unscaled (not with the High or Medium
 // filter) converts the bitmap's rows band by band as it goes; any other draws from a converted
-// copy of the whole bitmap. False when draw would fail, or the bitmap is not readable.
+// copy of the whole bitmap. A bitmap whose profile is not sRGB has its pixels converted into
+// sRGB, the space of every destination, after they are resampled (only the pixels the draw puts
+// down are converted). False when draw would fail, or the bitmap is not readable.
 bool draw_bitmap(const Bitmap &bitmap, const Surface &destination, const DrawParams &params);
 
 // A colour as Cocoa gives it: components 0..1 (clamped), not premultiplied.

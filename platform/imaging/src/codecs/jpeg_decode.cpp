@@ -5,6 +5,7 @@
 
 #include "codecs/jpeg.hpp"
 #include "codecs/jpeg_errors.hpp"
+#include "codecs/jpeg_profile.hpp"
 #include "codecs/limits.hpp"
 #include "codecs/orientation.hpp"
 #include "codecs/pixel_rows.hpp"
@@ -21,6 +22,8 @@ struct JpegReader {
   bool created = false;
   Bitmap bitmap;
   std::vector<std::uint8_t> cmyk_row;  // one row of CMYK before it becomes RGB
+  ProfileRef profile;                  // the file's, for its colour space
+  color::TransformRef cmyk_to_srgb;    // CMYK through the file's profile, when it has one
   int orientation = 1;
 
   JpegReader() { std::memset(&cinfo, 0, sizeof cinfo); }
@@ -52,6 +55,11 @@ double jfif_dpi(const jpeg_decompress_struct &cinfo, unsigned density) {
   return 72.0;
 }
 
+ColorModel model_of(const jpeg_decompress_struct &cinfo) {
+  if (cinfo.jpeg_color_space == JCS_GRAYSCALE) return ColorModel::Gray;
+  return is_cmyk(cinfo) ? ColorModel::CMYK : ColorModel::RGB;
+}
+
 Result<> make_bitmap(JpegReader &r, int scale_denom, LoadBudget &budget) {
   const jpeg_decompress_struct &c = r.cinfo;
   const bool grey = c.out_color_space == JCS_GRAYSCALE;
@@ -59,7 +67,12 @@ Result<> make_bitmap(JpegReader &r, int scale_denom, LoadBudget &budget) {
       budget.allocate(r.bitmap, std::int32_t(c.output_width), std::int32_t(c.output_height), 8,
                       grey ? 1 : 3, false, grey ? ColorModel::Gray : ColorModel::RGB);
   if (!made) return made;
-  if (c.out_color_space == JCS_CMYK) r.cmyk_row.resize(std::size_t(c.output_width) * 4);
+  if (c.out_color_space == JCS_CMYK) {
+    r.cmyk_row.resize(std::size_t(c.output_width) * 4);
+    r.cmyk_to_srgb = jpeg_cmyk_to_srgb(r.profile, c.saw_Adobe_marker != 0);
+  } else {
+    r.bitmap.profile = r.profile;
+  }
   r.bitmap.dpi_x = jfif_dpi(c, c.X_density) / scale_denom;
   r.bitmap.dpi_y = jfif_dpi(c, c.Y_density) / scale_denom;
   return {};
@@ -72,7 +85,12 @@ void read_rows(JpegReader &r) {
     std::uint8_t *row = r.bitmap.row(std::int32_t(r.cinfo.output_scanline));
     JSAMPROW target = r.cmyk_row.empty() ? row : r.cmyk_row.data();
     jpeg_read_scanlines(&r.cinfo, &target, 1);
-    if (!r.cmyk_row.empty()) cmyk8_to_rgb8(r.cmyk_row.data(), row, r.bitmap.width, inverted);
+    if (r.cmyk_row.empty()) continue;
+    if (r.cmyk_to_srgb) {
+      r.cmyk_to_srgb->convert(r.cmyk_row.data(), row, std::uint32_t(r.bitmap.width));
+    } else {
+      cmyk8_to_rgb8(r.cmyk_row.data(), row, r.bitmap.width, inverted);
+    }
   }
 }
 
@@ -121,8 +139,10 @@ Result<> run(JpegReader &r, const std::uint8_t *bytes, std::size_t size, int sca
   r.created = true;
   jpeg_mem_src(&r.cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_save_markers(&r.cinfo, kExifMarker, 0xffff);
+  request_jpeg_profile(r.cinfo);
   jpeg_read_header(&r.cinfo, TRUE);
   r.orientation = orientation_of(r.cinfo);
+  r.profile = jpeg_profile(r.cinfo, model_of(r.cinfo));
   if (Result<> dimensions = check_dimensions(r.cinfo.image_width, r.cinfo.image_height);
       !dimensions) {
     return dimensions;

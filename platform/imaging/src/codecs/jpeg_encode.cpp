@@ -8,6 +8,7 @@
 #include "codecs/byte_io.hpp"
 #include "codecs/jpeg.hpp"
 #include "codecs/jpeg_errors.hpp"
+#include "codecs/jpeg_profile.hpp"
 #include "codecs/limits.hpp"
 #include "codecs/pixel_rows.hpp"
 
@@ -122,6 +123,7 @@ bool run(JpegWriter &w, const Bitmap &b, float factor, Error *error) {
   w.cinfo.dest = &w.destination.manager;
   set_parameters(w, b, factor);
   jpeg_start_compress(&w.cinfo, TRUE);
+  write_jpeg_profile(w.cinfo, b, w.layout.model);
   for (std::int32_t y = 0; y < b.height; ++y) {
     JSAMPROW row = row_for(w, b, y);
     jpeg_write_scanlines(&w.cinfo, &row, 1);

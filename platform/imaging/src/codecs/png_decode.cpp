@@ -11,18 +11,19 @@
 
 #include "codecs/limits.hpp"
 #include "codecs/png.hpp"
+#include "codecs/png_profile.hpp"
 
 namespace imaging::codec {
 
 namespace {
 
 // Chunks that libpng would copy or inflate into memory but the bitmap has no use for (text,
-// profiles, suggested palettes, EXIF, calibration and physical scale): skipped unread, so that
+// suggested palettes, EXIF, calibration and physical scale): skipped unread, so that
 // a huge or compressed one (a text decompression bomb) costs nothing. For pCAL and sCAL libpng
 // only warns when the stated length is beyond its chunk limit, then allocates and zeroes a
 // buffer of that length (up to 2 GB for a file of a few bytes) before it reads the chunk.
-constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
-constexpr int kSkippedCount = 8;
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL";
+constexpr int kSkippedCount = 7;
 
 struct PngReader {
   const std::uint8_t *bytes = nullptr;
@@ -95,6 +96,7 @@ Result<> make_bitmap(PngReader &r, LoadBudget &budget) {
   }
   r.bitmap.dpi_x = png_dpi(r.png, r.info, true);
   r.bitmap.dpi_y = png_dpi(r.png, r.info, false);
+  r.bitmap.profile = png_profile(r.png, r.info, model);
   r.rows.resize(std::size_t(r.bitmap.height));
   for (std::int32_t y = 0; y < r.bitmap.height; ++y) r.rows[std::size_t(y)] = r.bitmap.row(y);
   return {};
@@ -115,6 +117,7 @@ Result<> run(PngReader &r, LoadBudget &budget) {
   png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
   png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedCount);
+  request_png_profile(r.png);
   png_set_read_fn(r.png, &r, on_read);
   png_read_info(r.png, r.info);
   if (Result<> size =

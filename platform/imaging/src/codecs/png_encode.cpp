@@ -11,6 +11,7 @@
 #include "codecs/limits.hpp"
 #include "codecs/pixel_rows.hpp"
 #include "codecs/png.hpp"
+#include "codecs/png_profile.hpp"
 
 namespace imaging::codec {
 
@@ -67,6 +68,7 @@ void write_header(PngWriter &w, const Bitmap &b) {
     png_set_pHYs(w.png, w.info, pixels_per_metre_from_dpi(b.dpi_x),
                  pixels_per_metre_from_dpi(b.dpi_y), PNG_RESOLUTION_METER);
   }
+  write_png_profile(w.png, w.info, b, w.layout.model);
   png_write_info(w.png, w.info);
   if (w.layout.bits == 16 && std::endian::native == std::endian::little) png_set_swap(w.png);
 }

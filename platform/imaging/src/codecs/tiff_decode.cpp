@@ -4,6 +4,7 @@
 #include "codecs/orientation.hpp"
 #include "codecs/tiff.hpp"
 #include "codecs/tiff_page.hpp"
+#include "codecs/tiff_profile.hpp"
 #include "codecs/tiff_stream.hpp"
 
 namespace imaging::codec {
@@ -49,6 +50,7 @@ Result<int> read_page(TIFF *tiff, TiffMemory &memory, DecodeJob &job, Bitmap &ou
   if (read && memory.failed) read = damaged("damaged image data");
   if (!read) return page_error(memory, std::move(read).error());
   read_resolution(tiff, out);
+  out.profile = tiff_profile(tiff, out.model);
   const int orientation = page.orientation >= 1 && page.orientation <= 8 ? page.orientation : 1;
   if (job.options.apply_orientation) {
     if (Result<> r = apply_orientation(out, orientation, job.budget); !r) return r.error();

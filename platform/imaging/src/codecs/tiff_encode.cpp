@@ -10,6 +10,7 @@
 #include "codecs/limits.hpp"
 #include "codecs/pixel_rows.hpp"
 #include "codecs/tiff.hpp"
+#include "codecs/tiff_profile.hpp"
 #include "codecs/tiff_stream.hpp"
 
 namespace imaging::codec {
@@ -98,6 +99,7 @@ void set_tags(TIFF *tiff, const Bitmap &b, const PageLayout &p, const EncodeOpti
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric_for(p, compression));
   if (p.rows.model == ColorModel::CMYK) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+  write_tiff_profile(tiff, b, p.bilevel ? ColorModel::Gray : p.rows.model);
   if (p.rows.alpha) {
     const std::uint16_t kind = p.premultiplied ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);

@@ -4,6 +4,7 @@
 
 #include "bitmap_layer.hpp"
 #include "blend_rows.hpp"
+#include "color_layer.hpp"
 #include "compositor.hpp"
 #include "filtered_layer.hpp"
 #include "geometry.hpp"
@@ -65,9 +66,18 @@ raster::Kernel kernel_for(int interpolation) {
   return raster::Kernel::Lanczos3;
 }
 
+// `profile`, when given, is the source's: its pixels are converted into sRGB as they are put
+// down (after any resampling).
 bool composite_layer(const Surface &destination, const raster::PixelRun &columns,
-                     const raster::PixelRun &rows, int operation, raster::Layer &layer) {
+                     const raster::PixelRun &rows, int operation, raster::Layer &layer,
+                     const ColorProfile *profile = nullptr) {
   raster::Compositor compositor(destination, columns, rows, operation);
+  if (profile != nullptr) {
+    raster::ColorLayer converted(layer, *profile);
+    if (!converted.prepare(destination.order) || !compositor.prepare()) return false;
+    compositor.run(converted);
+    return true;
+  }
   if (!layer.prepare(destination.order) || !compositor.prepare()) return false;
   compositor.run(layer);
   return true;
@@ -75,7 +85,7 @@ bool composite_layer(const Surface &destination, const raster::PixelRun &columns
 
 // The layer for the interpolation: pixman's where its fixed point holds, else the filter.
 bool draw_placed(const Surface &from, const Surface &destination, const Placement &placed,
-                 const DrawParams &params) {
+                 const DrawParams &params, const ColorProfile *profile) {
   const int fraction = fraction8(params.fraction);
   const raster::Kernel kernel = kernel_for(params.interpolation);
   const std::int32_t w = placed.columns.length(), h = placed.rows.length();
@@ -84,10 +94,12 @@ bool draw_placed(const Surface &from, const Surface &destination, const Placemen
         from, placed.x, placed.y,
         kernel == raster::Kernel::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
         fraction);
-    return composite_layer(destination, placed.columns, placed.rows, params.operation, layer);
+    return composite_layer(destination, placed.columns, placed.rows, params.operation, layer,
+                           profile);
   }
   raster::FilteredLayer layer(from, placed.x, placed.y, w, h, kernel, fraction);
-  return composite_layer(destination, placed.columns, placed.rows, params.operation, layer);
+  return composite_layer(destination, placed.columns, placed.rows, params.operation, layer,
+                         profile);
 }
 
 bool params_usable(const DrawParams &params) {
@@ -119,7 +131,8 @@ bool draw_in_place(const Bitmap &source, const Surface &destination, const DrawP
   std::int32_t shift_x, shift_y;
   if (!raster::PixmanLayer::copies_pixels(placed.x, placed.y, shift_x, shift_y)) return false;
   raster::BitmapLayer layer(source, placed.x, placed.y, shift_x, shift_y);
-  done = composite_layer(destination, placed.columns, placed.rows, params.operation, layer);
+  done = composite_layer(destination, placed.columns, placed.rows, params.operation, layer,
+                         source.profile.get());
   return true;
 }
 
@@ -127,9 +140,8 @@ std::uint8_t byte_of(double v) {
   return std::uint8_t(raster::clamp_to_int(std::lround(v * 255.0), 0, 255));
 }
 
-}  // namespace
-
-bool draw(const Surface &source, const Surface &destination, const DrawParams &params) {
+bool draw_surface(const Surface &source, const Surface &destination, const DrawParams &params,
+                  const ColorProfile *profile) {
   if (!params_usable(params) || !surface_valid(source) || !surface_valid(destination)) {
     return false;
   }
@@ -140,7 +152,13 @@ bool draw(const Surface &source, const Surface &destination, const DrawParams &p
   }
   Surface from = source;
   if (memory_overlaps(source, destination) && !copy_source(source, placed, from)) return false;
-  return draw_placed(from, destination, placed, params);
+  return draw_placed(from, destination, placed, params, profile);
+}
+
+}  // namespace
+
+bool draw(const Surface &source, const Surface &destination, const DrawParams &params) {
+  return draw_surface(source, destination, params, nullptr);
 }
 
 bool draw_bitmap(const Bitmap &source, const Surface &destination, const DrawParams &params) {
@@ -148,7 +166,7 @@ bool draw_bitmap(const Bitmap &source, const Surface &destination, const DrawPar
   if (draw_in_place(source, destination, params, done)) return done;
   Surface pixels;
   return surface_from_bitmap(source, PixelOrder::Native, pixels) &&
-         draw(pixels, destination, params);
+         draw_surface(pixels, destination, params, source.profile.get());
 }
 
 std::uint32_t premultiplied_pixel(const Color &color, PixelOrder order) {
