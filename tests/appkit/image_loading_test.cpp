@@ -95,6 +95,8 @@ TEST_F(ImageLoadingTest, RefusedDataLeavesNothing) {
 
 TEST_F(ImageLoadingTest, AnyFailureOnTheWayLeavesNothing) {
   id data = CorpusData("tiff/multipage.tiff");
+  ASSERT_GT(objc::send<unsigned>(data, objc::sel<"length">()), 0u)
+      << "the corpus file cannot be read";
   const std::size_t live = LiveObjects();
   for (const char *site : {"appkit.image.alloc", "appkit.imagerep.alloc", "imaging.decode.tiff"}) {
     SCOPED_TRACE(site);
@@ -106,12 +108,15 @@ TEST_F(ImageLoadingTest, AnyFailureOnTheWayLeavesNothing) {
   // Each allocation in turn, until none is left to fail: the image, its pages, their list.
   for (const char *site : {"objc.alloc", "imaging.alloc", "appkit.imagerep.alloc"}) {
     int failures = 0;
-    for (int nth = 1;; ++nth) {
+    constexpr int kMostCalls = 64;  // far more than one load makes; reaching it is a fault
+    for (int nth = 1; nth <= kMostCalls; ++nth) {
       SCOPED_TRACE(testing::Message() << site << " #" << nth);
       qvx_fault_arm(site, nth, 0);
       id image = NewImageWith(objc::sel<"initWithData:">(), data);
+      const bool reached = qvx_fault_calls(site) >= nth;
       qvx_fault_disarm_all();
-      if (image != nullptr) {
+      if (image != nullptr || !reached) {
+        ASSERT_NE(image, nullptr) << "the load failed without reaching the armed call";
         void *pool = objc_autoreleasePoolPush();  // for the list of representations
         EXPECT_EQ(appkit_test::RepresentationsOf(image).size(), 3u);
         objc_autoreleasePoolPop(pool);
@@ -122,6 +127,7 @@ TEST_F(ImageLoadingTest, AnyFailureOnTheWayLeavesNothing) {
       EXPECT_EQ(LiveObjects(), live);
     }
     EXPECT_GE(failures, 1) << site;
+    EXPECT_LT(failures, kMostCalls) << site << ": every call failed the load";
   }
 }
 

@@ -7,6 +7,7 @@
 #include "CoreFoundation/ClassDefinition.hpp"
 #include "appkit_internal.hpp"
 #include "bitmap_rep_internal.hpp"
+#include "fault/fault.h"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
 
@@ -96,6 +97,7 @@ bool PendingJpeg(const appkit::DataBytes &encoded, const imaging::DecodeOptions 
   shape.bytes_per_row = (shape.width * shape.bits_per_pixel() + 7) / 8;
   shape.dpi_x *= check.jpeg_scale_denom;
   shape.dpi_y *= check.jpeg_scale_denom;
+  if (qvx_fault_hit("appkit.decode.pending")) return false;
   auto pending = std::unique_ptr<appkit::PendingDecode>(new (std::nothrow) appkit::PendingDecode());
   if (pending == nullptr || !KeepFile(encoded, *pending)) return false;
   pending->options = options;

@@ -15,6 +15,7 @@
 #include "CoreFoundation/ClassDefinition.hpp"
 #include "bitmap_rep_internal.hpp"
 #include "drawing_internal.hpp"
+#include "fault/fault.h"
 #include "image_drawing_internal.hpp"
 #include "image_rep_internal.hpp"
 #include "objc/exception.hpp"
@@ -94,6 +95,7 @@ void DescribeCache(id rep, NSSize size, const imaging::Surface &surface) {
 
 // A new cached representation (+1) over `surface`; nil when memory runs out.
 id NewCacheOver(NSSize size, imaging::Surface surface) {
+  if (qvx_fault_hit("appkit.cache.alloc")) return nullptr;
   std::unique_ptr<CacheData> data(new (std::nothrow) CacheData{std::move(surface)});
   if (data == nullptr) return nullptr;
   id rep = objc::send<id>(objc::send<id>(cache_class, objc::sel<"alloc">()), objc::sel<"init">());

@@ -11,6 +11,7 @@
 #include "bitmap_rep_internal.hpp"
 #include "drawing_internal.hpp"
 #include "encoding_internal.hpp"
+#include "fault/fault.h"
 #include "image_drawing_internal.hpp"
 #include "image_internal.hpp"
 #include "imaging/codecs.hpp"
@@ -110,6 +111,7 @@ namespace appkit {
 id DataTakingBytes(imaging::EncodedBytes &&bytes) {
   if (bytes.size() > UINT_MAX) return nullptr;
   bytes.shrink_to_fit();  // the data may live long; room reserved for growth goes back
+  if (qvx_fault_hit("appkit.data.keep")) return nullptr;
   auto *kept = new (std::nothrow) imaging::EncodedBytes(std::move(bytes));
   if (kept == nullptr) return nullptr;
   return ns::DataOverBytes(

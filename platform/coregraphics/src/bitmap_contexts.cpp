@@ -31,6 +31,7 @@ bool own_pixels(std::int32_t width, std::int32_t height, std::int32_t row_bytes,
   if (row_bytes % 4 != 0 || std::int64_t(row_bytes) < std::int64_t(width) * 4) return false;
   std::uint64_t bytes = std::uint64_t(row_bytes) * std::uint64_t(height);
   if (bytes > std::uint64_t(PTRDIFF_MAX)) return false;
+  if (qvx_fault_hit("cg.context.pixels")) return false;
   auto *memory = new (std::nothrow) std::uint8_t[std::size_t(bytes)]();
   if (memory == nullptr) return false;
   std::shared_ptr<std::uint8_t[]> storage(memory);
