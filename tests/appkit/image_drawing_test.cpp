@@ -15,6 +15,7 @@
 #include "AppKit/RepresentationPixels.hpp"
 #include "appkit_test_support.hpp"
 #include "drawing_test_support.hpp"
+#include "lanczos_reference.hpp"
 #include "objc/send.hpp"
 
 namespace {
@@ -344,60 +345,13 @@ TEST_F(ImageDrawingTest, HighInterpolationHalvesACheckerboardToGrey) {
   objc_release(board);
 }
 
-// Lanczos-3 taps for one output position of a reduction by `scale` (the support widened by
-// it), edge pixels extending outwards.
-std::vector<std::pair<int, double>> LanczosTaps(int out, double scale, int size) {
-  auto sinc = [](double t) { return t == 0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t); };
-  const double centre = (out + 0.5) * scale - 0.5, radius = 3 * scale;
-  std::vector<std::pair<int, double>> taps;
-  double total = 0;
-  for (int i = int(std::floor(centre - radius)); i <= int(std::ceil(centre + radius)); ++i) {
-    const double t = (i - centre) / scale;
-    if (std::abs(t) >= 3) continue;
-    const double w = sinc(t) * sinc(t / 3);
-    taps.emplace_back(std::clamp(i, 0, size - 1), w);
-    total += w;
-  }
-  for (auto &tap : taps) tap.second /= total;
-  return taps;
-}
-
-// The photo reduced in double precision, row pass then column pass, channel c.
-std::vector<double> ReferenceReduction(const imaging::Bitmap &photo, int width, int height, int c) {
-  const double sx = double(photo.width) / width, sy = double(photo.height) / height;
-  std::vector<double> rows(std::size_t(width) * photo.height), out(std::size_t(width) * height);
-  for (int x = 0; x < width; ++x) {
-    auto taps = LanczosTaps(x, sx, photo.width);
-    for (int y = 0; y < photo.height; ++y) {
-      double v = 0;
-      for (auto [i, w] : taps) v += w * photo.row(y)[i * photo.samples_per_pixel + c];
-      rows[std::size_t(y) * width + x] = v;
-    }
-  }
-  for (int y = 0; y < height; ++y) {
-    auto taps = LanczosTaps(y, sy, photo.height);
-    for (int x = 0; x < width; ++x) {
-      double v = 0;
-      for (auto [i, w] : taps) v += w * rows[std::size_t(i) * width + x];
-      out[std::size_t(y) * width + x] = std::clamp(v, 0.0, 255.0);
-    }
-  }
-  return out;
-}
-
+// How close a reduction comes to the Lanczos-3 reference.
 double Psnr(const imaging::Bitmap &photo, const imaging::Bitmap &reduced) {
-  double squared = 0;
-  for (int c = 0; c < 3; ++c) {
-    std::vector<double> want = ReferenceReduction(photo, reduced.width, reduced.height, c);
-    for (int y = 0; y < reduced.height; ++y) {
-      for (int x = 0; x < reduced.width; ++x) {
-        const double d = reduced.row(y)[x * 4 + c] - want[std::size_t(y) * reduced.width + x];
-        squared += d * d;
-      }
-    }
-  }
-  const double mse = squared / (3.0 * reduced.width * reduced.height);
-  return 10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-12));
+  auto view = [](const imaging::Bitmap &b) {
+    return qvxtest::PixelView{b.row(0), b.width, b.height, int(b.bytes_per_row),
+                              b.samples_per_pixel};
+  };
+  return qvxtest::LanczosPsnr(view(photo), view(reduced));
 }
 
 // A corner of a corpus photo reduced by 3.2 in x and 3.0 in y with high interpolation stays

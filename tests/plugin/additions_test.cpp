@@ -1,6 +1,7 @@
 // The ImageAdditionsQVX category: encoded data and the opaque bitmap, scaling and fading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,7 +13,9 @@
 #include "AppKit/AppKit.h"
 #include "AppKit/ImageDrawing.h"
 #include "Foundation/Foundation.h"
+#include "corpus_files.hpp"
 #include "imaging/codecs.hpp"
+#include "lanczos_reference.hpp"
 #include "objc/debug.hpp"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
@@ -407,6 +410,75 @@ TEST_F(Additions, ProportionalFittingInSinglePrecision) {
     EXPECT_EQ(size.height, c.oh) << c.sw << "x" << c.sh;
   }
   static_assert(66.6666718f != 200.0f * 100.0f / 300.0f, "fitting in one step would differ");
+}
+
+// What one drawing of an image into the scaled image was sent with, and the interpolation of
+// the context it drew into at the time.
+struct SentDrawing {
+  NSRect to, from;
+  int operation = -1;
+  float fraction = 0;
+  unsigned interpolation = 0;
+};
+SentDrawing last_drawing;
+IMP original_drawing = nullptr;
+
+void RecordDrawing(id self, SEL selector, NSRect to, NSRect from, int operation, float fraction) {
+  id context = objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
+  last_drawing = {to, from, operation, fraction,
+                  objc::send<unsigned>(context, objc::sel<"imageInterpolation">())};
+  reinterpret_cast<void (*)(id, SEL, NSRect, NSRect, int, float)>(original_drawing)(
+      self, selector, to, from, operation, fraction);
+}
+
+// A 160 × 120 corner of a corpus photo, opaque, and the same samples for the reference.
+struct Photo {
+  std::vector<uint8_t> samples = std::vector<uint8_t>(160 * 120 * 4);
+  PixelView view{samples.data(), 160, 120, 160 * 4, 4};
+  id image = nullptr;
+  Photo() {
+    std::vector<uint8_t> jpeg = FileBytes(CorpusPath("jpeg/junk_jpeg_header.jpg"));
+    imaging::Decoded decoded;
+    if (!imaging::decode(jpeg.data(), jpeg.size(), {}, decoded)) return;
+    const imaging::Bitmap &full = decoded.pages[0];
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        const uint8_t *from = full.row(y + 200) + (x + 300) * full.samples_per_pixel;
+        std::copy(from, from + 3, &samples[std::size_t(y * 160 + x) * 4]);
+        samples[std::size_t(y * 160 + x) * 4 + 3] = 255;
+      }
+    }
+    image = ImageOfPixels(160, 120, [this](int x, int y) {
+      const uint8_t *p = &samples[std::size_t(y * 160 + x) * 4];
+      return Rgba{p[0], p[1], p[2], 255};
+    });
+  }
+};
+
+// A photo scaled down is the high-quality filter's: close to a Lanczos-3 reduction, which the
+// nearest-pixel and bilinear levels are not. The whole source goes into the whole new image by
+// the copy operation, under high interpolation, with the fraction as given.
+TEST_F(Additions, ScalingDrawsTheWholeSourceByCopyWithTheHighQualityFilter) {
+  Photo photo;
+  ASSERT_NE(photo.image, nullptr) << "the corpus photo cannot be read";
+  ReplacedMethod spy(objc::cls<"NSImage">(), objc::sel<"drawInRect:fromRect:operation:fraction:">(),
+                     reinterpret_cast<IMP>(&RecordDrawing));
+  original_drawing = spy.original();
+  id scaled = Scale(photo.image, 50, 40, 1.0f, NO, NO);
+  ASSERT_NE(scaled, nullptr);
+  EXPECT_TRUE(NSEqualRects(last_drawing.to, NSMakeRect(0, 0, 50, 40)));
+  EXPECT_TRUE(NSEqualRects(last_drawing.from, NSMakeRect(0, 0, 160, 120)));
+  EXPECT_EQ(last_drawing.operation, int{NSCompositeCopy});
+  EXPECT_EQ(last_drawing.fraction, 1.0f);
+  EXPECT_EQ(last_drawing.interpolation, unsigned{NSImageInterpolationHigh});
+  imaging::Decoded decoded = Decode(objc::send<id>(scaled, objc::sel<"PNGRepresentationQVX">()));
+  ASSERT_FALSE(decoded.pages.empty());
+  const imaging::Bitmap &page = decoded.pages[0];
+  ASSERT_EQ(page.width, 50);
+  ASSERT_EQ(page.height, 40);
+  const PixelView reduced{page.row(0), page.width, page.height, int(page.bytes_per_row),
+                          page.samples_per_pixel};
+  EXPECT_GE(LanczosPsnr(photo.view, reduced), 45.0) << "not the high-quality filter";
 }
 
 TEST_F(Additions, FadingDrawsWithTheFractionAtTheSourceSize) {
