@@ -8,7 +8,7 @@
 // Handle that host code pointed at no colour) reaches the process's uncaught-exception handler.
 #include <iterator>
 
-#include "core/instance.h"
+#include "family/instance.h"
 #include "family_classes.h"
 #include "objc/send.hpp"
 

@@ -1,7 +1,7 @@
 // Entry of the sibling bundle: registers its three classes. The shared registry is found or
 // published when the first colour wrapper needs it, so either bundle may be loaded first.
-#include "core/host_entries.h"
-#include "core/registry_dictionary.h"
+#include "family/host_entries.h"
+#include "family/registry_dictionary.h"
 #include "family_classes.h"
 
 CFMutableDictionaryRef FamilyRegistry() {

@@ -1,6 +1,6 @@
 // NSSizeQVX: a width and a height as doubles at instance offsets 0 and 8, served by the host
 // as the properties Width and Height.
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 #include "family_classes.h"
 
 namespace {

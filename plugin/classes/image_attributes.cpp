@@ -9,8 +9,8 @@
 #include "core/conversions.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
-#include "core/host_entries.h"
-#include "core/instance.h"
+#include "family/host_entries.h"
+#include "family/instance.h"
 
 namespace {
 

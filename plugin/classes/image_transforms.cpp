@@ -5,7 +5,7 @@
 #include "core/conversions.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
-#include "core/instance.h"
+#include "family/instance.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "classes/imagerep_rows.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
-#include "core/instance.h"
+#include "family/instance.h"
 
 void ImageRepDestructor(REALobject self) {
   EnsureCocoaEnvironment();

@@ -5,7 +5,7 @@
 #include "classes/message_rows.h"
 #include "core/conversions.h"
 #include "core/guarded_call.h"
-#include "core/instance.h"
+#include "family/instance.h"
 
 namespace {
 

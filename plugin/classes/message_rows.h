@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/guarded_call.h"
-#include "core/instance.h"
+#include "family/instance.h"
 #include "objc/send.hpp"
 
 template <objc::selector_name Getter>

@@ -3,7 +3,7 @@
 #include "CoreServices/CoreServices.h"
 #include "core/conversion_support.h"
 #include "core/conversions.h"
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 
 namespace {
 

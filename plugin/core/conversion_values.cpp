@@ -3,7 +3,7 @@
 
 #include "core/conversions.h"
 #include "core/environment.h"
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 #include "objc/send.hpp"
 
 REALstring StringFromNSData(id data) {

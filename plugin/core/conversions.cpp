@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "CoreFoundation/CoreFoundation.h"
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 
 REALstring StringFromBytes(const void *bytes, int32_t count, uint32_t encoding) {
   if (bytes == nullptr || count == 0) return nullptr;

@@ -4,9 +4,9 @@
 
 #include "AppKit/AppKit.h"
 #include "core/exception_bridge.h"
-#include "core/host_entries.h"
-#include "core/instance.h"
-#include "core/registry_dictionary.h"
+#include "family/host_entries.h"
+#include "family/instance.h"
+#include "family/registry_dictionary.h"
 #include "objc/send.hpp"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "exception_bridge.h"
 
-#include "Foundation/Foundation.h"
 #include "CoreServices/CoreServices.h"
+#include "Foundation/Foundation.h"
 #include "core/conversions.h"
 #include "core/guarded_call.h"
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Foundation/Foundation.h"
 #include "classes/image_rows.h"
 #include "core/guarded_call.h"
-#include "core/instance.h"
+#include "family/instance.h"
 
 namespace {
 

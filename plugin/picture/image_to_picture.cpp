@@ -8,8 +8,8 @@
 #include "Foundation/Foundation.h"
 #include "classes/image_rows.h"
 #include "core/guarded_call.h"
-#include "core/host_entries.h"
-#include "core/instance.h"
+#include "family/host_entries.h"
+#include "family/instance.h"
 #include "picture/draw_context.h"
 #include "picture/pixel_buffer.h"
 

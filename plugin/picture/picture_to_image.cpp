@@ -7,7 +7,7 @@
 #include "classes/image_rows.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
-#include "core/instance.h"
+#include "family/instance.h"
 #include "picture/pixel_buffer.h"
 #include "picture/pixel_copy.h"
 

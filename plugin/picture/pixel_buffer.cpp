@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 #include "picture/pixel_copy.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "Foundation/Foundation.h"
 #include "core/environment.h"
-#include "core/instance.h"
+#include "family/instance.h"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"

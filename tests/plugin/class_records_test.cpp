@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/class_records.h"
+#include "bundle/class_records.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "CoreFoundation/CoreFoundation.h"
 #include "core/conversions.h"
 #include "core/environment.h"
-#include "core/host_entries.h"
-#include "core/instance.h"
+#include "family/host_entries.h"
+#include "family/instance.h"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
 

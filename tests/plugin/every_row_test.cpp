@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/instance.h"
 #include "corpus_files.hpp"
+#include "family/instance.h"
 #include "host/folder_items.hpp"
 #include "host/pictures.hpp"
 #include "objc/send.hpp"

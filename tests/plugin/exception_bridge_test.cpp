@@ -8,7 +8,7 @@
 #include "CoreFoundation/CoreFoundation.h"
 #include "core/exception_bridge.h"
 #include "core/guarded_call.h"
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 #include "objc/debug.hpp"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/environment.h"
-#include "core/instance.h"
 #include "corpus_files.hpp"
+#include "family/instance.h"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"

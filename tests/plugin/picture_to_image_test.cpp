@@ -6,9 +6,9 @@
 
 #include "CoreFoundation/CoreFoundation.h"
 #include "Foundation/Foundation.h"
-#include "core/host_entries.h"
 #include "corpus_files.hpp"
-#include "core/instance.h"
+#include "family/host_entries.h"
+#include "family/instance.h"
 #include "fault/fault.h"
 #include "host/pictures.hpp"
 #include "objc/debug.hpp"

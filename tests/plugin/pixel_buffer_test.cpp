@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "QuickDraw/WorldPixels.hpp"
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 #include "host/pictures.hpp"
 #include "picture/pixel_buffer.h"
 #include "picture_bridge_fixture.hpp"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/environment.h"
-#include "core/instance.h"
 #include "corpus_files.hpp"
+#include "family/instance.h"
 #include "objc/send.hpp"
 
 extern "C" void REALPluginMain(REALResolver resolver);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 #include "objc/runtime.h"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"

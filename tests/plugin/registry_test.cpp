@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "AppKit/AppKit.h"
-#include "CoreServices/CoreServices.h"
 #include "CoreFoundation/CoreFoundation.h"
+#include "CoreServices/CoreServices.h"
 #include "core/environment.h"
-#include "core/host_entries.h"
-#include "core/registry_dictionary.h"
-#include "core/instance.h"
+#include "family/host_entries.h"
+#include "family/instance.h"
+#include "family/registry_dictionary.h"
 #include "host/pictures.hpp"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"

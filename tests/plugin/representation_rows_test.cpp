@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/environment.h"
-#include "core/instance.h"
+#include "family/instance.h"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
 

@@ -3,10 +3,10 @@
 // plug-in's environment has not been made yet, so it is a program of its own.
 #include <gtest/gtest.h>
 
-#include "CoreServices/CoreServices.h"
 #include "CoreFoundation/CoreFoundation.h"
+#include "CoreServices/CoreServices.h"
 #include "core/environment.h"
-#include "core/registry_dictionary.h"
+#include "family/registry_dictionary.h"
 #include "objc/debug.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"

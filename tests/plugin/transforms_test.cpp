@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/Foundation.h"
-#include "core/instance.h"
+#include "family/instance.h"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "CoreServices/CoreServices.h"
-#include "core/registry_dictionary.h"
+#include "family/registry_dictionary.h"
 
 namespace qvxtest {
 

@@ -1,4 +1,4 @@
-#include "registry_dictionary.h"
+#include "family/registry_dictionary.h"
 
 #include "CoreServices/CoreServices.h"
 

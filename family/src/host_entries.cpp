@@ -1,5 +1,5 @@
 // One cached slot per entry; see host_entries.h for the lookup rule.
-#include "host_entries.h"
+#include "family/host_entries.h"
 
 namespace rb {
 namespace {
@@ -13,8 +13,8 @@ Proc Entry(const char *name, EntrySlot &slot) {
   return reinterpret_cast<Proc>(LookupEntry(name, slot));
 }
 
-#define RB_ENTRY(proc_type, name)        \
-  static EntrySlot slot_##name;          \
+#define RB_ENTRY(proc_type, name) \
+  static EntrySlot slot_##name;   \
   auto fn = Entry<proc_type>(#name, slot_##name)
 
 }  // namespace

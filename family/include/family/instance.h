@@ -2,9 +2,7 @@
 // Word 1 is never used.
 #pragma once
 
-#include "core/host_entries.h"
+#include "family/host_entries.h"
 #include "objc/runtime.h"
 
-inline id &HeldObject(REALobject wrapper) {
-  return *static_cast<id *>(rb::InstanceData(wrapper));
-}
+inline id &HeldObject(REALobject wrapper) { return *static_cast<id *>(rb::InstanceData(wrapper)); }

@@ -36,10 +36,10 @@ typedef void (*REALPluginMainProc)(REALResolver resolver);
  * zero byte; word 3 is the byte length, word 4 the encoding (a Core Foundation value, or
  * REAL_ENCODING_NONE for bytes without a text encoding). Nil is the empty string. */
 typedef struct REALstringStruct {
-  uint32_t word0;       /* host's */
-  char *buffer;         /* text at buffer + 1 */
-  uint32_t word2;       /* host's */
-  int32_t length;       /* bytes of text */
+  uint32_t word0; /* host's */
+  char *buffer;   /* text at buffer + 1 */
+  uint32_t word2; /* host's */
+  int32_t length; /* bytes of text */
   uint32_t encoding;
 } REALstringRecord;
 #define REAL_ENCODING_NONE 0xFFFFu
@@ -100,7 +100,7 @@ typedef struct {
 
 /* Records filled by the host for pictures (six words) and folder items. */
 typedef struct {
-  uint32_t kind;   /* 4: pixels in a graphics world, `data` */
+  uint32_t kind; /* 4: pixels in a graphics world, `data` */
   void *data;
   int32_t width;
   int32_t height;
@@ -145,9 +145,9 @@ typedef void (*unlockPictureDescriptionProc)(REALpicture picture);
 typedef REALpicture (*REALBuildPictureFromGWorldProc)(void *gworld, RBBoolean keep_gworld);
 /* The graphics method "DrawPicture( p as Picture, x as Integer, y as Integer, dw as Integer,
  * dh as Integer, sx as Integer, sy as Integer, sw as Integer, sh as Integer )". */
-typedef void (*DrawPictureMethod)(REALgraphics graphics, REALpicture picture, int32_t x,
-                                  int32_t y, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
-                                  int32_t sw, int32_t sh);
+typedef void (*DrawPictureMethod)(REALgraphics graphics, REALpicture picture, int32_t x, int32_t y,
+                                  int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
+                                  int32_t sh);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,7 @@
 // Static class records of NSImageQVX and NSImageRepQVX. The host reads them word by word and
 // writes word 5 itself; every other word is handed over exactly as written here, flags
 // included (their meaning is the host's).
-#include "class_records.h"
+#include "bundle/class_records.h"
 
 #include "classes/image_rows.h"
 #include "classes/imagerep_rows.h"
@@ -32,15 +32,15 @@ REALmethodDefinition image_methods[] = {
     Assignable(Fn(ImageSizeObject), Fn(ImageSetSizeObject), "size as NSSizeQVX", 0),
     Method(Fn(ImageAddRepresentation), "addRepresentation(img as NSImageRepQVX)", 0),
     Method(Fn(ImageRemoveRepresentation), "removeRepresentation(img as NSImageRepQVX)", 0),
-    Assignable(Fn(ImageBackgroundColor), Fn(ImageSetBackgroundColor),
-               "backgroundColor as variant", 0),
+    Assignable(Fn(ImageBackgroundColor), Fn(ImageSetBackgroundColor), "backgroundColor as variant",
+               0),
     Method(Fn(ImageCopyPicture), "CopyPicture as picture", 0),
     Method(Fn(ImageCopyMask), "CopyMask as picture", 0),
     Method(Fn(ImageCopyPictureWithMask), "CopyPictureWithMask as picture", 0),
     Method(Fn(ImageByScalingToSize),
            "imageByScalingToSize(width as double, height as double) as NSImageQVX", 4),
-    Method(Fn(ImageByFadingToFraction),
-           "imageByFadingToFraction(fraction as double) as NSImageQVX", 4),
+    Method(Fn(ImageByFadingToFraction), "imageByFadingToFraction(fraction as double) as NSImageQVX",
+           4),
     Method(Fn(ImageByScalingToSizeWithFraction),
            "imageByScalingToSize(width as double, height as double, fraction as double) as "
            "NSImageQVX",
@@ -97,16 +97,15 @@ REALmethodDefinition image_methods[] = {
     Method(Fn(ImageIsValid), "isValid as Boolean", 4),
     Method(Fn(ImageHeight), "height as double", 4),
     Method(Fn(ImageWidth), "width as double", 4),
-    Method(Fn(ImageInitWithContentsOfFile),
-           "initWithContentsOfURL(file as folderitem) as boolean", 4),
+    Method(Fn(ImageInitWithContentsOfFile), "initWithContentsOfURL(file as folderitem) as boolean",
+           4),
     Method(Fn(ImageInitWithContentsOfURL), "initWithContentsOfURL(url as string) as boolean", 4),
     Method(Fn(ImageInitWithData), "initWithData(data as string) as boolean", 4),
     Method(Fn(ImageInitWithDataIgnoringOrientation),
            "initWithDataIgnoringOrientation(data as string) as boolean", 4),
     Method(Fn(ImageInitWithPicture),
            "initWithPicture(img as picture, mask as picture=nil) as boolean", 0),
-    Method(Fn(ImageInitWithSize), "initWithSize(width as double, height as double) as boolean",
-           4),
+    Method(Fn(ImageInitWithSize), "initWithSize(width as double, height as double) as boolean", 4),
     Method(Fn(ImageInitWithPasteboard), "initWithPasteboard as boolean", 4),
     Method(Fn(ImageInitWithIconRef), "initWithIconRef(IconHandle as integer) as boolean", 4),
     Method(Fn(ImageDrawIntoCGContextAtPoint),
@@ -132,8 +131,8 @@ REALpropertyDefinition image_properties[] = {
 };
 
 REALmethodDefinition imagerep_methods[] = {
-    Assignable(Fn(ImageRepBitsPerSample), Fn(ImageRepSetBitsPerSample),
-               "bitsPerSample as integer", 4),
+    Assignable(Fn(ImageRepBitsPerSample), Fn(ImageRepSetBitsPerSample), "bitsPerSample as integer",
+               4),
     Assignable(Fn(ImageRepPixelsWide), Fn(ImageRepSetPixelsWide), "pixelsWide as integer", 4),
     Assignable(Fn(ImageRepPixelsHigh), Fn(ImageRepSetPixelsHigh), "pixelsHigh as integer", 4),
     Assignable(Fn(ImageRepColorSpaceName), Fn(ImageRepSetColorSpaceName),
