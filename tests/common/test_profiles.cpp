@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <zlib.h>
 
 namespace qvxtest {
 namespace {
@@ -42,7 +43,48 @@ cmsHPROFILE Open(TestProfile profile) {
   return cmsCreate_sRGBProfile();
 }
 
+void PutBe32(std::string &out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xff);
+}
+
+std::string Chunk(const char type[4], const std::string &data) {
+  std::string chunk;
+  PutBe32(chunk, std::uint32_t(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  chunk += body;
+  PutBe32(chunk, std::uint32_t(crc32(0, reinterpret_cast<const Bytef *>(body.data()),
+                                     uInt(body.size()))));
+  return chunk;
+}
+
+std::string Deflated(const std::string &data) {
+  uLongf size = compressBound(uLong(data.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                      reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()), 9),
+            Z_OK);
+  out.resize(size);
+  return out;
+}
+
 }  // namespace
+
+std::string TaggedPng(TestProfile profile, int width, int height, const std::uint8_t rgb[3]) {
+  std::string header;
+  PutBe32(header, std::uint32_t(width));
+  PutBe32(header, std::uint32_t(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+  const std::vector<std::uint8_t> bytes = ProfileBytes(profile);
+  const std::string iccp =
+      std::string("ICC\0\0", 5) + Deflated(std::string(bytes.begin(), bytes.end()));
+  std::string rows;
+  for (int y = 0; y < height; ++y) {
+    rows += '\0';
+    for (int x = 0; x < width; ++x) rows.append(reinterpret_cast<const char *>(rgb), 3);
+  }
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("iCCP", iccp) +
+         Chunk("IDAT", Deflated(rows)) + Chunk("IEND", "");
+}
 
 std::vector<std::uint8_t> ProfileBytes(TestProfile profile) {
   cmsHPROFILE opened = Open(profile);

@@ -24,4 +24,8 @@ std::vector<std::uint8_t> ProfileBytes(TestProfile profile);
 std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile, const std::vector<std::uint8_t> &samples,
                                           int channels);
 
+// A PNG file of `width` × `height` pixels of one 8-bit RGB colour, tagged with the profile
+// (iCCP), written here with zlib so that tests of programs that link no codec can make one.
+std::string TaggedPng(TestProfile profile, int width, int height, const std::uint8_t rgb[3]);
+
 }  // namespace qvxtest

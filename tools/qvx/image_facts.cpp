@@ -50,6 +50,7 @@ Outcome<ImageFacts> read_image_facts(const host::Object &image) {
     if (!rep_facts) return Outcome<ImageFacts>::fail(rep_facts.error());
     facts.representations.push_back(*rep_facts);
   }
+  facts.color_profile = read_color_profile(image);
   return Outcome<ImageFacts>::ok(std::move(facts));
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "color_profile_facts.hpp"
 #include "host/handles.hpp"
 #include "row_calls.hpp"
 
@@ -27,6 +29,7 @@ struct ImageFacts {
   double height = 0;
   int32_t representations_count = 0;
   std::vector<RepresentationFacts> representations;
+  std::optional<ColorProfileFacts> color_profile;  // the first representation's
 };
 
 Outcome<ImageFacts> read_image_facts(const host::Object &image);

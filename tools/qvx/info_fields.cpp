@@ -52,6 +52,23 @@ void add_sample_format(std::vector<InfoField> &fields, const RepresentationFacts
                     counted(first->bits_per_sample, "bit per sample", "bits per sample")});
 }
 
+// The profile's description, colour space and size; null (and no text) when untagged.
+void add_color_profile(std::vector<InfoField> &fields,
+                       const std::optional<ColorProfileFacts> &profile) {
+  if (!profile) {
+    fields.push_back({"colorProfile", {}, ""});
+    return;
+  }
+  JsonValue::Object object{{"description", profile->description},
+                           {"colorSpace", profile->color_space},
+                           {"size", int64_t(profile->size)}};
+  std::string text = "colour profile";
+  if (!profile->description.empty()) text += " \"" + profile->description + "\"";
+  text += " (" + profile->color_space + ", " + counted(static_cast<long long>(profile->size), "byte", "bytes") +
+          ")";
+  fields.push_back({"colorProfile", std::move(object), std::move(text)});
+}
+
 JsonValue color_object(const std::optional<ColorComponents> &color) {
   if (!color) return {};
   return JsonValue::Object{
@@ -90,6 +107,7 @@ std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const Imag
   fields.push_back({"representationsCount", facts.representations_count,
                     counted(facts.representations_count, "representation", "representations")});
   add_sample_format(fields, first);
+  add_color_profile(fields, facts.color_profile);
   JsonValue::Array reps;
   for (const RepresentationFacts &rep : facts.representations) {
     reps.push_back(representation_object(rep));

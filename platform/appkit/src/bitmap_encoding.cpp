@@ -1,6 +1,7 @@
 // -[NSBitmapImageRep representationUsingType:properties:]: the representation's pixels encoded
 // as TIFF, BMP, GIF, JPEG or PNG by the pixel engine's encoders, with the properties that
-// apply to the type read from the dictionary (keys compared as strings).
+// apply to the type read from the dictionary (keys compared as strings). TIFF, JPEG and PNG keep
+// the pixels' colour profile; GIF and BMP get sRGB pixels.
 #include <vector>
 
 #include "AppKit/NSBitmapImageRep.h"
@@ -10,6 +11,7 @@
 #include "drawing_internal.hpp"
 #include "encoding_internal.hpp"
 #include "imaging/codecs.hpp"
+#include "imaging/color_profile.hpp"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
 
@@ -58,6 +60,12 @@ id RepresentationUsingType(id self, SEL, unsigned type, id properties) {
   if (!appkit::RepresentationPixels(self, pixels)) {
     objc::raise("NSInternalInconsistencyException",
                 "-[NSBitmapImageRep representationUsingType:properties:]: no pixels to encode");
+  }
+  // GIF and BMP files carry no profile: their pixels are written as sRGB (GIF's are converted
+  // before the palette is chosen).
+  if ((format == imaging::Format::GIF || format == imaging::Format::BMP) &&
+      !imaging::srgb_pixels(pixels, pixels)) {
+    return nullptr;
   }
   imaging::EncodedBytes bytes;
   if (!imaging::encode(format, pixels, OptionsFrom(properties), bytes)) return nullptr;

@@ -37,6 +37,11 @@ ProfileRef profile_from_bytes(const std::uint8_t *bytes, std::size_t size, Color
 // carrying a profile (PNG's sRGB chunk); null when it cannot be made.
 ProfileRef srgb_profile();
 
+// For encoders whose files carry no profile (GIF, BMP): `bitmap` itself when its colours are
+// already sRGB (untagged, or tagged sRGB), else a copy drawn into sRGB as 8-bit RGB (RGBA when
+// it has alpha), untagged. False when memory for the copy cannot be had.
+bool srgb_pixels(const Bitmap &bitmap, Bitmap &out, Error *error = nullptr);
+
 // "RGB", "Gray" or "CMYK": the colour space as `qvx info` and the tests name it.
 const char *color_model_name(ColorModel model);
 
