@@ -56,7 +56,7 @@ Bytes encoded(const host::Object &image, const EncodeRequest &request,
 
 // The encoded image, or the reason there is none.
 Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s) {
-  Outcome<std::string> bytes = read_input(job.input);
+  Outcome<std::string> bytes = read_input(job.input, s.max_input);
   if (!bytes) return Bytes::fail(bytes.error());
   Outcome<host::Object> image = load_image(*bytes);
   if (!image) return Bytes::fail(image.error());
@@ -70,7 +70,7 @@ Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s) {
 
 ConversionSettings conversion_settings(const ConvertOptions &options) {
   return ConversionSettings{options.transform, options.quality,
-                            options.tiff_compression.value_or(1)};
+                            options.tiff_compression.value_or(1), options.max_input};
 }
 
 std::string convert_file(const ConversionJob &job, const ConversionSettings &settings) {

@@ -15,6 +15,7 @@ struct ConversionSettings {
   TransformRequest transform;
   std::optional<double> quality;
   int32_t tiff_compression = 1;  // none
+  uint64_t max_input = kDefaultMaxInput;
 };
 
 ConversionSettings conversion_settings(const ConvertOptions &options);

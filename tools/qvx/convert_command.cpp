@@ -2,6 +2,8 @@
 // scaled, faded or flipped through the plug-in's rows.
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "atomic_output.hpp"
 #include "batch_runner.hpp"
 #include "bundle_loading.hpp"
@@ -9,6 +11,7 @@
 #include "conversion.hpp"
 #include "convert_options.hpp"
 #include "signal_cleanup.hpp"
+#include "worker_budget.hpp"
 
 namespace qvx {
 namespace {
@@ -41,7 +44,11 @@ Status run_convert(const std::vector<std::string> &args) {
   install_signal_cleanup();
   ConversionSettings settings = conversion_settings(*options);
   if (options->out_dir.empty()) return convert_one(jobs->front(), settings);
-  return run_batch(*jobs, settings, options->jobs > 0 ? options->jobs : processor_count());
+  bool asked = options->jobs > 0;
+  WorkerPlan plan = workers_within_memory(asked ? options->jobs : processor_count(), asked, *jobs,
+                                          options->max_input);
+  if (!plan.note.empty()) std::fprintf(stderr, "qvx: %s\n", plan.note.c_str());
+  return run_batch(*jobs, settings, plan.workers);
 }
 
 }  // namespace qvx

@@ -114,13 +114,22 @@ Problem rule_into(ConvertOptions &o, SizeRule rule) {
   return "";
 }
 
+Problem parse_max_input(ConvertOptions &o, std::string_view text) {
+  std::optional<uint64_t> limit = parse_input_limit(text);
+  if (!limit) {
+    return input_limit_mistake(text);
+  }
+  o.max_input = *limit;
+  return "";
+}
+
 struct OptionRow {
   const char *name;
   bool takes_value;
   Problem (*take)(ConvertOptions &o, std::string_view value);
 };
 
-const std::array<OptionRow, 14> kOptions{{
+const std::array<OptionRow, 15> kOptions{{
     {"--size", true,
      [](ConvertOptions &o, std::string_view v) {
        return box_into(o.transform.size, v);
@@ -166,6 +175,7 @@ const std::array<OptionRow, 14> kOptions{{
        o.overwrite = true;
        return "";
      }},
+    {"--max-input", true, parse_max_input},
     {"-j", true, parse_jobs},
     {"--jobs", true, parse_jobs},
 }};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image_formats.hpp"
+#include "input_limit.hpp"
 #include "row_calls.hpp"
 
 namespace qvx {
@@ -53,6 +54,7 @@ struct ConvertOptions {
   std::optional<int32_t> tiff_compression;  // --tiff-compression, as the TIFF code
   int jobs = 0;                             // -j; 0 for one a core
   bool overwrite = false;                   // --overwrite: an output may replace an input
+  uint64_t max_input = kDefaultMaxInput;    // --max-input: the most bytes read of an input
 };
 
 struct ConversionJob {

@@ -16,17 +16,41 @@ namespace {
 
 struct InfoArguments {
   bool json = false;
+  uint64_t max_input = kDefaultMaxInput;
   std::vector<std::string> files;
 };
+
+// --max-input SIZE or --max-input=SIZE at args[i]; leaves i at the last argument used.
+std::string take_max_input(InfoArguments &parsed, const std::vector<std::string> &args,
+                           std::size_t &i) {
+  std::string_view value;
+  if (args[i] == "--max-input") {
+    if (i + 1 >= args.size()) return "--max-input needs a value";
+    value = args[++i];
+  } else {
+    value = std::string_view(args[i]).substr(std::string_view("--max-input=").size());
+  }
+  std::optional<uint64_t> limit = parse_input_limit(value);
+  if (!limit) {
+    return input_limit_mistake(value);
+  }
+  parsed.max_input = *limit;
+  return "";
+}
 
 Outcome<InfoArguments> parse_info_arguments(const std::vector<std::string> &args) {
   InfoArguments parsed;
   bool options_done = false;
-  for (const std::string &arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string &arg = args[i];
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && arg == "--json") {
       parsed.json = true;
+    } else if (!options_done && (arg == "--max-input" || arg.starts_with("--max-input="))) {
+      if (std::string problem = take_max_input(parsed, args, i); !problem.empty()) {
+        return Outcome<InfoArguments>::fail(problem);
+      }
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
       return Outcome<InfoArguments>::fail("unknown option '" + arg + "' for info");
     } else {
@@ -38,10 +62,11 @@ Outcome<InfoArguments> parse_info_arguments(const std::vector<std::string> &args
 }
 
 // The report of one file; the reason it has none in `reason`.
-std::vector<InfoField> describe_file(const std::string &file, std::string &reason) {
+std::vector<InfoField> describe_file(const std::string &file, uint64_t max_input,
+                                     std::string &reason) {
   std::vector<InfoField> fields;
   reason = run_in_image_scope([&]() -> std::string {
-    Outcome<std::string> bytes = read_input(file);
+    Outcome<std::string> bytes = read_input(file, max_input);
     if (!bytes) return bytes.error();
     Outcome<host::Object> image = load_image(*bytes);
     if (!image) return image.error();
@@ -65,7 +90,7 @@ Status run_info(const std::vector<std::string> &args) {
   JsonValue::Array reports;
   for (const std::string &file : parsed->files) {
     std::string reason;
-    std::vector<InfoField> fields = describe_file(file, reason);
+    std::vector<InfoField> fields = describe_file(file, parsed->max_input, reason);
     if (!reason.empty()) {
       failed = true;
       fail(input_name(file) + ": " + reason);

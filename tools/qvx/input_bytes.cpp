@@ -4,43 +4,67 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace qvx {
 namespace {
 
-// Reads to the end; false with errno set when a read fails.
-bool read_all(int fd, std::string &bytes) {
-  char buffer[65536];
+// One read, retried when a signal interrupts it.
+ssize_t read_some(int fd, char *into, std::size_t size) {
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    ssize_t n = read(fd, into, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// Reads to the end, at most `limit` bytes into `bytes`; `over` tells whether more would have
+// come. False with errno set when a read fails.
+bool read_all(int fd, std::string &bytes, uint64_t limit, bool &over) {
+  char buffer[65536];
+  over = false;
+  while (bytes.size() < limit) {
+    std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, limit - bytes.size()));
+    ssize_t n = read_some(fd, buffer, room);
+    if (n < 0) return false;
     if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
+  // At the limit: one byte more says whether the input goes on, without growing the buffer.
+  ssize_t n = read_some(fd, buffer, 1);
+  if (n < 0) return false;
+  over = n > 0;
+  return true;
+}
+
+std::string too_large(uint64_t limit) {
+  return "larger than " + limit_text(limit) + " (--max-input)";
 }
 
 }  // namespace
 
-Outcome<std::string> read_input(const std::string &path) {
+Outcome<std::string> read_input(const std::string &path, uint64_t limit) {
+  using Result = Outcome<std::string>;
   bool from_stdin = path == "-";
   int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Outcome<std::string>::fail(std::strerror(errno));
+  if (fd < 0) return Result::fail(std::strerror(errno));
   std::string bytes;
   struct stat info {};
-  // A regular file's size up front: one buffer, not a doubling string's copies of a large file.
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular && static_cast<uint64_t>(info.st_size) > limit) {
+    if (!from_stdin) close(fd);
+    return Result::fail(too_large(limit));
   }
-  bool ok = read_all(fd, bytes);
+  // A regular file's size up front: one buffer, not a doubling string's copies of a large file.
+  if (regular && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  bool over = false;
+  bool ok = read_all(fd, bytes, limit, over);
   int error = errno;
   if (!from_stdin) close(fd);
-  if (!ok) return Outcome<std::string>::fail(std::strerror(error));
-  return Outcome<std::string>::ok(std::move(bytes));
+  if (!ok) return Result::fail(std::strerror(error));
+  if (over) return Result::fail(too_large(limit));
+  return Result::ok(std::move(bytes));
 }
 
 std::string input_name(const std::string &path) { return path == "-" ? "standard input" : path; }
