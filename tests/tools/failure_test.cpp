@@ -22,7 +22,7 @@ const BadInput kBadInputs[] = {
     {"folder.png/", nullptr, "Is a directory"},
     {"text.png", "this is not an image\n", "not an image"},
     {"empty.png", "", "not an image"},
-    {"signature-only.png", "\x89PNG\r\n\x1a\n", "not an image"},
+    {"signature-only.png", "\x89PNG\r\n\x1a\n", "PNG: file is truncated"},
 };
 
 std::string Make(const qvxtest::ScratchFolder &folder, const BadInput &input) {

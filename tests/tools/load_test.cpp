@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "../appkit/test_http_server.hpp"
 #include "corpus_files.hpp"
 #include "qvx_process.hpp"
@@ -70,7 +72,7 @@ TEST(ToolLoad, FilesLoadThroughTheirFileUrls) {
   }
 }
 
-TEST(ToolLoad, RelativeAndOddFileNamesBecomeAbsolutePercentEncodedUrls) {
+TEST(ToolLoad, RelativeAndOddFileNamesBecomeAbsoluteNormalisedPercentEncodedUrls) {
   qvxtest::ScratchFolder folder;
   mkdir((folder / "a dir").c_str(), 0755);
   qvxtest::WriteFile(folder / "a dir/50% #1.png",
@@ -78,27 +80,75 @@ TEST(ToolLoad, RelativeAndOddFileNamesBecomeAbsolutePercentEncodedUrls) {
   // qvx runs in the test's working folder; the way from there to the scratch folder.
   const std::string cwd = WorkingFolder();
   const std::string way = UpToRoot(cwd) + folder.path().substr(1);
+  char *real = realpath(folder.path().c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  std::string absolute = real;
+  std::free(real);
   ExpectDescribed(RunQvx({"load", way + "/a dir/50% #1.png"}),
-                  "file://" + cwd + "/" + way + "/a%20dir/50%25%20%231.png", kLoadCases[0]);
+                  "file://" + absolute + "/a%20dir/50%25%20%231.png", kLoadCases[0]);
+}
+
+// The folder part is resolved: no "/./", "/../" or doubled slashes in the URL.
+TEST(ToolLoad, FileUrlsAreNormalised) {
+  std::string path = qvxtest::CorpusPath(kLoadCases[0].file);
+  std::string folder = path.substr(0, path.rfind('/')), name = path.substr(path.rfind('/') + 1);
+  std::string roundabout = folder + "/.//../" + folder.substr(folder.rfind('/') + 1) + "/" + name;
+  ExpectDescribed(RunQvx({"load", roundabout}), "file://" + path, kLoadCases[0]);
+}
+
+// A FIFO and standard input by its name have no size up front: they are read to their end.
+TEST(ToolLoad, FifosAndDevStdinAreReadToTheirEnd) {
+  std::string png = qvxtest::CorpusPath(kLoadCases[0].file);
+  QvxInput input;
+  input.stdin_path = png;
+  ExpectDescribed(RunQvx({"load", "/dev/stdin"}, input), "file:///dev/stdin", kLoadCases[0]);
+  qvxtest::ScratchFolder folder;
+  std::string fifo = folder / "image.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { qvxtest::WriteFile(fifo, qvxtest::ReadFile(png)); });
+  QvxRun run = RunQvx({"load", fifo});
+  writer.join();
+  ExpectDescribed(run, "file://" + fifo, kLoadCases[0]);
 }
 
 TEST(ToolLoad, HttpUrlsGoAsTheyAre) {
   const std::string png = qvxtest::ReadFile(qvxtest::CorpusPath(kLoadCases[0].file));
-  TestHttpServer server({
-      {"/image.png", {200, BytesOf(png)}},
-      {"/gone.png", {404, BytesOf(png)}},
-      {"/text", {200, BytesOf("not an image\n")}},
-  });
+  TestHttpServer server({{"/image.png", {200, BytesOf(png)}}});
   ASSERT_TRUE(server.running());
   ExpectDescribed(RunQvx({"load", server.Url("/image.png")}), server.Url("/image.png"),
                   kLoadCases[0]);
-  for (const char *path : {"/gone.png", "/text"}) {
-    QvxRun run = RunQvx({"load", server.Url(path)});
-    EXPECT_EQ(run.status, 1) << path;
+  EXPECT_EQ(server.requests(), 1);
+}
+
+// Each way a fetch fails says which it was.
+TEST(ToolLoad, HttpFailuresSayWhy) {
+  const std::string png = qvxtest::ReadFile(qvxtest::CorpusPath(kLoadCases[0].file));
+  TestHttpServer server({
+      {"/gone.png", {404, BytesOf(png)}},
+      {"/text", {200, BytesOf("not an image\n")}},
+      {"/slow.png", {200, BytesOf(png), "", 3000}},
+      {"/loop.png", {302, {}, "Location: /loop.png\r\n"}},
+  });
+  ASSERT_TRUE(server.running());
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{server.Url("/gone.png")}, "HTTP status 404"},
+      {{server.Url("/text")}, "not an image"},
+      {{server.Url("/slow.png"), "--timeout", "0.3"}, "timed out after 0.3 s"},
+      {{server.Url("/gone.png"), "--max-input=100"}, "body larger than 100 bytes"},
+      {{server.Url("/loop.png")}, "more than 5 redirects (a redirect loop?)"},
+      {{"http://no-such-host.invalid/image.png"}, "no such host no-such-host.invalid"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args{"load"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    QvxRun run = RunQvx(args);
+    EXPECT_EQ(run.status, 1) << c.args[0];
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "qvx: " + server.Url(path) + ": could not be loaded, or is not an image\n");
+    EXPECT_EQ(run.err, "qvx: " + c.args[0] + ": " + c.reason + "\n");
   }
-  EXPECT_EQ(server.requests(), 3);
 }
 
 TEST(ToolLoad, FailuresNameTheInputAndTheReason) {
@@ -114,7 +164,9 @@ TEST(ToolLoad, FailuresNameTheInputAndTheReason) {
       {folder / "folder.png", "Is a directory"},
       {folder / "text.png", "not an image"},
       {folder / "empty.png", "not an image"},
-      {"file://" + folder / "missing.png", "could not be loaded, or is not an image"},
+      {"file://" + folder / "missing.png", "No such file or directory"},
+      {"file://elsewhere" + folder / "text.png", "a file URL of another host (elsewhere) is not read"},
+      {"ftp://localhost/image.png", "URLs of the scheme 'ftp' are not loaded"},
   };
   for (const auto &c : cases) {
     QvxRun run = RunQvx({"load", c.input});

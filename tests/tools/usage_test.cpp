@@ -63,6 +63,10 @@ const UsageCase kUsageCases[] = {
     {{"load"}, "load needs one file or URL"},
     {{"load", "@/a.png", "@/b.png"}, "load needs one file or URL"},
     {{"load", "--json"}, "unknown option '--json' for load"},
+    {{"load", "@/a.png", "--timeout", "0"}, "--timeout takes seconds above 0"},
+    {{"load", "@/a.png", "--timeout=1e9"}, "--timeout takes seconds above 0"},
+    {{"load", "@/a.png", "--timeout"}, "--timeout needs a value"},
+    {{"load", "@/a.png", "--max-input", "x"}, "--max-input takes a size"},
     {{"load", "-"}, "not standard input"},
 };
 

@@ -1,5 +1,7 @@
 #include "image_loading.hpp"
 
+#include "load_failure.hpp"
+
 namespace qvx {
 
 Outcome<host::Object> load_image(std::string_view bytes) {
@@ -8,7 +10,7 @@ Outcome<host::Object> load_image(std::string_view bytes) {
   host::String data = host::String::bytes(bytes.data(), bytes.size());
   Outcome<bool> loaded = call_row<bool>(image, "initWithData(data as string) as boolean", data);
   if (!loaded) return Outcome<host::Object>::fail(loaded.error());
-  if (!*loaded) return Outcome<host::Object>::fail("not an image");
+  if (!*loaded) return Outcome<host::Object>::fail(last_load_failure("not an image"));
   return Outcome<host::Object>::ok(image);
 }
 

@@ -9,8 +9,8 @@
 
 namespace qvx {
 
-// The object holding the decoded image; "not an image" when the plug-in answers false, the
-// exception's Message when it raises one.
+// The object holding the decoded image; when the plug-in answers false, AppKit's reason
+// ("not an image" when it gives none); the exception's Message when it raises one.
 Outcome<host::Object> load_image(std::string_view bytes);
 
 }  // namespace qvx

@@ -6,6 +6,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -14,7 +17,10 @@
 #include "fact_text.hpp"
 #include "image_facts.hpp"
 #include "image_scope.hpp"
+#include "input_limit.hpp"
 #include "json_value.hpp"
+#include "load_failure.hpp"
+#include "paths.hpp"
 
 namespace qvx {
 namespace {
@@ -50,15 +56,17 @@ std::string percent_encoded(const std::string &path) {
   return out;
 }
 
-// The file URL of a path, made absolute against the working folder.
+// The file URL of a path: its folder made absolute and free of ".", ".." and links, the name
+// kept as given (a link stays the link it is).
 Outcome<std::string> file_url(const std::string &path) {
-  std::string absolute = path;
-  if (path.empty() || path[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return Outcome<std::string>::fail(std::strerror(errno));
-    absolute = std::string(cwd) + "/" + path;
-  }
-  return Outcome<std::string>::ok("file://" + percent_encoded(absolute));
+  char *folder = realpath(folder_of(path).c_str(), nullptr);
+  if (folder == nullptr) return Outcome<std::string>::fail(std::strerror(errno));
+  std::string absolute = folder;
+  std::free(folder);
+  std::string name(name_of(path));
+  if (name == "." || name == "..") return Outcome<std::string>::fail(std::strerror(EISDIR));
+  if (!absolute.ends_with('/')) absolute += '/';
+  return Outcome<std::string>::ok("file://" + percent_encoded(absolute + name));
 }
 
 // Why a file cannot be an image before Cocoa is asked; empty when it can be read.
@@ -93,7 +101,7 @@ std::string load_and_print(const std::string &url, const char *failed_reason) {
     Outcome<bool> loaded =
         call_row<bool>(image, "initWithContentsOfURL(url as string) as boolean", text);
     if (!loaded) return loaded.error();
-    if (!*loaded) return failed_reason;
+    if (!*loaded) return last_load_failure(failed_reason);
     Outcome<ImageFacts> facts = read_image_facts(image);
     if (!facts) return facts.error();
     print_facts(url, *facts);
@@ -101,15 +109,74 @@ std::string load_and_print(const std::string &url, const char *failed_reason) {
   });
 }
 
+struct LoadArguments {
+  std::string input;
+  long timeout_ms = 0;             // --timeout; 0 keeps AppKit's
+  unsigned long long max_bytes = 0;  // --max-input; 0 keeps AppKit's
+};
+
+// --timeout SECONDS: above 0, at most an hour.
+bool parse_timeout(std::string_view text, long &ms) {
+  double seconds = 0;
+  const char *end = text.data() + text.size();
+  std::from_chars_result parsed = std::from_chars(text.data(), end, seconds);
+  if (parsed.ec != std::errc() || parsed.ptr != end || !(seconds > 0) || seconds > 3600) {
+    return false;
+  }
+  ms = std::max(1L, std::lround(seconds * 1000));
+  return true;
+}
+
+std::string take_load_option(LoadArguments &a, std::string_view name, std::string_view value) {
+  if (name == "--timeout") {
+    if (!parse_timeout(value, a.timeout_ms)) {
+      return "--timeout takes seconds above 0, at most 3600, not '" + std::string(value) + "'";
+    }
+    return "";
+  }
+  std::optional<uint64_t> limit = parse_input_limit(value);
+  if (!limit) return input_limit_mistake(value);
+  a.max_bytes = *limit;
+  return "";
+}
+
+Outcome<LoadArguments> parse_load_arguments(const std::vector<std::string> &args) {
+  using Result = Outcome<LoadArguments>;
+  LoadArguments a;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i], name = arg.substr(0, arg.find('=')), value;
+    bool known = name == "--timeout" || name == "--max-input";
+    if (!known) {
+      if (arg.size() > 1 && arg[0] == '-') {
+        return Result::fail("unknown option '" + args[i] + "' for load");
+      }
+      inputs.push_back(args[i]);
+      continue;
+    }
+    if (name.size() < arg.size()) {
+      value = arg.substr(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return Result::fail(std::string(name) + " needs a value");
+    }
+    if (std::string problem = take_load_option(a, name, value); !problem.empty()) {
+      return Result::fail(problem);
+    }
+  }
+  if (inputs.size() != 1) return Result::fail("load needs one file or URL");
+  a.input = inputs[0];
+  if (a.input == "-") return Result::fail("load reads a file or URL, not standard input");
+  return Result::ok(std::move(a));
+}
+
 }  // namespace
 
 Status run_load(const std::vector<std::string> &args) {
-  if (args.size() != 1) return usage_error("load needs one file or URL");
-  const std::string &input = args[0];
-  if (input.size() > 1 && input[0] == '-') {
-    return usage_error("unknown option '" + input + "' for load");
-  }
-  if (input == "-") return usage_error("load reads a file or URL, not standard input");
+  Outcome<LoadArguments> parsed = parse_load_arguments(args);
+  if (!parsed) return usage_error(parsed.error());
+  const std::string &input = parsed->input;
   std::string url = input;
   const char *failed_reason = "could not be loaded, or is not an image";
   if (!is_url(input)) {
@@ -122,6 +189,11 @@ Status run_load(const std::vector<std::string> &args) {
     failed_reason = "not an image";
   }
   if (std::string problem = load_family_bundles(); !problem.empty()) return fail(problem);
+  if (parsed->timeout_ms > 0 || parsed->max_bytes > 0) {
+    if (!set_load_limits(parsed->timeout_ms, parsed->max_bytes)) {
+      return fail("this AppKit does not let its load limits be set");
+    }
+  }
   if (std::string reason = load_and_print(url, failed_reason); !reason.empty()) {
     return fail(input + ": " + reason);
   }

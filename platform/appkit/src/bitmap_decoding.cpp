@@ -2,6 +2,7 @@
 // representation sharing the decoded pixels.
 #include <new>
 
+#include "AppKit/LoadFailure.hpp"
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/RepresentationPixels.hpp"
 #include "CoreFoundation/ClassDefinition.hpp"
@@ -60,6 +61,16 @@ id InitWithData(id self, SEL, id data) {
   return self;
 }
 
+// Decodes, and on failure makes the decoder's reason the last load failure.
+bool Decoded(const appkit::DataBytes &encoded, const imaging::DecodeOptions &options,
+             imaging::Decoded &decoded) {
+  imaging::Error error;
+  if (imaging::decode(encoded.bytes, encoded.size, options, decoded, &error)) return true;
+  bool known = imaging::sniff(encoded.bytes, encoded.size) != imaging::Format::None;
+  appkit::SetLastLoadFailure(known && !error.message.empty() ? error.message : "not an image");
+  return false;
+}
+
 // Where a waiting JPEG finds its file: the NSData's copy (the same object when immutable), else
 // a copy of the bytes. False when memory runs out.
 bool KeepFile(const appkit::DataBytes &encoded, appkit::PendingDecode &pending) {
@@ -89,7 +100,7 @@ bool PendingJpeg(const appkit::DataBytes &encoded, const imaging::DecodeOptions 
   imaging::DecodeOptions check = options;
   check.jpeg_scale_denom = 8;
   imaging::Decoded decoded;
-  if (!imaging::decode(encoded.bytes, encoded.size, check, decoded)) return false;
+  if (!Decoded(encoded, check, decoded)) return false;
   imaging::Bitmap shape = decoded.pages.front();
   shape.pixels.reset();
   shape.width = decoded.source_width;
@@ -127,13 +138,16 @@ DataBytes BytesOfData(id data) {
 bool DecodeRepresentations(const DataBytes &encoded, const imaging::DecodeOptions &options,
                            std::vector<objc::Retained<>> &out) {
   out.clear();
-  if (encoded.bytes == nullptr) return false;
+  if (encoded.bytes == nullptr) {
+    appkit::SetLastLoadFailure("not an image");
+    return false;
+  }
   if (options.jpeg_scale_denom == 1 &&
       imaging::sniff(encoded.bytes, encoded.size) == imaging::Format::JPEG) {
     return PendingJpeg(encoded, options, out);
   }
   imaging::Decoded decoded;
-  if (!imaging::decode(encoded.bytes, encoded.size, options, decoded)) return false;
+  if (!Decoded(encoded, options, decoded)) return false;
   for (const imaging::Bitmap &page : decoded.pages) {
     objc::Retained<> rep = objc::Retained<>::adopt(NewBitmapRepresentation(page));
     if (!rep) {

@@ -25,7 +25,8 @@ bool Open(CurlLibrary &table) {
       !Resolve(library, "curl_easy_setopt", table.easy_setopt) ||
       !Resolve(library, "curl_easy_perform", table.easy_perform) ||
       !Resolve(library, "curl_easy_getinfo", table.easy_getinfo) ||
-      !Resolve(library, "curl_easy_cleanup", table.easy_cleanup)) {
+      !Resolve(library, "curl_easy_cleanup", table.easy_cleanup) ||
+      !Resolve(library, "curl_easy_strerror", table.easy_strerror)) {
     dlclose(library);
     return false;
   }

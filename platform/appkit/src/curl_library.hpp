@@ -13,6 +13,7 @@ struct CurlLibrary {
   CURLcode (*easy_perform)(CURL *);
   CURLcode (*easy_getinfo)(CURL *, CURLINFO, ...);
   void (*easy_cleanup)(CURL *);
+  const char *(*easy_strerror)(CURLcode);
 };
 
 // The entry points, the library opened and globally initialised once; nullptr when it cannot be

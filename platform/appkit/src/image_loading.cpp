@@ -4,6 +4,7 @@
 // nothing allocated.
 #include <vector>
 
+#include "AppKit/LoadFailure.hpp"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSPasteboard.h"
 #include "CoreFoundation/ClassDefinition.hpp"
@@ -43,7 +44,11 @@ id InitWithContentsOfFile(id self, SEL, id path) {
     text = CFStringGetCStringPtr(static_cast<CFStringRef>(path), kCFStringEncodingUTF8);
   }
   std::vector<std::uint8_t> bytes;
-  if (text == nullptr || !appkit::ReadFileBytes(text, bytes)) return Refuse(self);
+  if (text == nullptr) {
+    appkit::SetLastLoadFailure("not a path");
+    return Refuse(self);
+  }
+  if (!appkit::ReadFileBytes(text, bytes)) return Refuse(self);
   return appkit::InitImageFromBytes(self, {bytes.data(), bytes.size()}, true);
 }
 
@@ -88,7 +93,9 @@ id InitImageFromBytes(id self, const DataBytes &encoded, bool apply_orientation)
   options.apply_orientation = apply_orientation;
   std::vector<objc::Retained<>> reps;
   if (!DecodeRepresentations(encoded, options, reps)) return Refuse(self);
-  return FinishImageInit(self, reps);
+  id image = FinishImageInit(self, reps);
+  SetLastLoadFailure(image != nullptr ? "" : "the image could not be made");
+  return image;
 }
 
 void RegisterImageLoading() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppKit/LoadFailure.hpp"
 #include "CoreFoundation/CFURL.h"
 #include "CoreFoundation/ClassDefinition.hpp"
 #include "appkit_internal.hpp"
@@ -42,9 +43,18 @@ std::string SchemeOf(CFURLRef url) {
   return scheme;
 }
 
+// A file: URL names a file of this machine: no host, or "localhost".
 bool ReadFileURL(CFURLRef url, std::vector<std::uint8_t> &out) {
+  std::string host = TakeText(CFURLCopyHostName(url));
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  if (!host.empty() && host != "localhost") {
+    appkit::SetLastLoadFailure("a file URL of another host (" + host + ") is not read");
+    return false;
+  }
   std::vector<UInt8> path(4096);
   if (!CFURLGetFileSystemRepresentation(url, true, path.data(), CFIndex(path.size()))) {
+    appkit::SetLastLoadFailure("the file URL names no path");
     return false;
   }
   return appkit::ReadFileBytes(reinterpret_cast<const char *>(path.data()), out);
@@ -55,15 +65,23 @@ bool FetchHttpURL(CFURLRef url, std::vector<std::uint8_t> &out) {
   if (absolute == nullptr) return false;
   std::string address = TextOf(CFURLGetString(absolute));
   CFRelease(absolute);
-  return !address.empty() && appkit::FetchHttpBytes(address, out);
+  if (address.empty()) {
+    appkit::SetLastLoadFailure("the URL has no text");
+    return false;
+  }
+  return appkit::FetchHttpBytes(address, out);
 }
 
 bool BytesOfURL(id object, std::vector<std::uint8_t> &out) {
-  if (object == nullptr || !objc::is_kind_of(object, objc::cls<"NSURL">())) return false;
+  if (object == nullptr || !objc::is_kind_of(object, objc::cls<"NSURL">())) {
+    appkit::SetLastLoadFailure("not a URL");
+    return false;
+  }
   CFURLRef url = reinterpret_cast<CFURLRef>(object);
   const std::string scheme = SchemeOf(url);
   if (scheme == "file") return ReadFileURL(url, out);
   if (scheme == "http" || scheme == "https") return FetchHttpURL(url, out);
+  appkit::SetLastLoadFailure("URLs of the scheme '" + scheme + "' are not loaded");
   return false;
 }
 
