@@ -58,39 +58,35 @@ double ComponentRow(REALobject self) {
 }
 
 REALpropertyDefinition color_properties[] = {
-    {nullptr, "Handle", "Integer", 6, REAL_FIELD_ACCESS, REAL_FIELD_ACCESS, 0, {0, 0, 0}},
+    {.name = "Handle", .type = "Integer", .flags = 6, .getter = REAL_FIELD_ACCESS,
+     .setter = REAL_FIELD_ACCESS, .param = 0},
 };
+
+template <class F>
+REALmethodDefinition Method(F *function, const char *declaration) {
+  return {.function = reinterpret_cast<void *>(function), .declaration = declaration};
+}
 
 REALmethodDefinition color_methods[] = {
-    {reinterpret_cast<void *>(ColorConstruct), nullptr,
-     "Constructor(red as double, green as double, blue as double, alpha as double)", 0},
-    {reinterpret_cast<void *>(ComponentRow<"redComponent">), nullptr, "Red as double", 0},
-    {reinterpret_cast<void *>(ComponentRow<"greenComponent">), nullptr, "Green as double", 0},
-    {reinterpret_cast<void *>(ComponentRow<"blueComponent">), nullptr, "Blue as double", 0},
-    {reinterpret_cast<void *>(ComponentRow<"alphaComponent">), nullptr, "Alpha as double", 0},
+    Method(ColorConstruct,
+           "Constructor(red as double, green as double, blue as double, alpha as double)"),
+    Method(ComponentRow<"redComponent">, "Red as double"),
+    Method(ComponentRow<"greenComponent">, "Green as double"),
+    Method(ComponentRow<"blueComponent">, "Blue as double"),
+    Method(ComponentRow<"alphaComponent">, "Alpha as double"),
 };
 
-constexpr uint32_t kMethods = std::size(color_methods);
-
 REALclassDefinition color_class = {
-    9,
-    "NSColorQVX",
-    nullptr,
-    8,
-    0,
-    ColorConstructor,
-    ColorDestructor,
-    color_properties,
-    1,
-    color_methods,
-    kMethods,
-    {0, 0, 0, 0, 0, 0, 0},
-    nullptr,
-    0,
-    4,
-    {0, 0},
-    nullptr,
-    0,
+    .format = REAL_CLASS_FORMAT,
+    .name = family::kColorClass,
+    .dataSize = family::kWrapperDataSize,
+    .constructor = ColorConstructor,
+    .destructor = ColorDestructor,
+    .properties = color_properties,
+    .propertyCount = std::size(color_properties),
+    .methods = color_methods,
+    .methodCount = std::size(color_methods),
+    .flags = 4,
 };
 
 }  // namespace

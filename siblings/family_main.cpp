@@ -11,7 +11,7 @@ CFMutableDictionaryRef FamilyRegistry() {
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolver) {
   rb::SetResolver(resolver);
-  rb::RegisterPluginVersion(9);
+  rb::RegisterPluginVersion(REAL_CLASS_FORMAT);
   rb::PluginRegisterClass(ColorClassRecord());
   rb::PluginRegisterClass(SizeClassRecord());
   rb::PluginRegisterClass(ExceptionClassRecord());

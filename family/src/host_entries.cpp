@@ -6,6 +6,8 @@ namespace {
 
 REALResolver resolver_ = nullptr;
 unsigned generation_ = 1;  // a new resolver makes every cached answer stale
+// Until a record is registered no object of this bundle exists; the interface's value stands.
+uint32_t instance_data_offset_ = REAL_INSTANCE_DATA_OFFSET;
 
 // The entry's typed function, or nil. Each call site keeps its own cache slot.
 template <class Proc>
@@ -23,7 +25,6 @@ void SetResolver(REALResolver resolver) {
   resolver_ = resolver;
   ++generation_;
 }
-REALResolver Resolver() { return resolver_; }
 
 void *LookupEntry(const char *name, EntrySlot &slot) {
   if (slot.generation != generation_) slot = EntrySlot{nullptr, generation_};
@@ -40,8 +41,12 @@ bool RegisterPluginVersion(int32_t version) {
 
 void PluginRegisterClass(REALclassDefinition *record) {
   RB_ENTRY(PluginRegisterClassProc, PluginRegisterClass);
-  if (fn != nullptr) fn(record);
+  if (fn == nullptr) return;
+  fn(record);
+  if (record->instanceDataOffset != 0) instance_data_offset_ = record->instanceDataOffset;
 }
+
+uint32_t InstanceDataOffset() { return instance_data_offset_; }
 
 REALobject PluginNewInstance(const char *class_name) {
   RB_ENTRY(PluginNewInstanceProc, PluginNewInstance);

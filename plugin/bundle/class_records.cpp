@@ -3,9 +3,12 @@
 // included (their meaning is the host's).
 #include "bundle/class_records.h"
 
+#include <iterator>
+
 #include "classes/image_rows.h"
 #include "classes/imagerep_rows.h"
 #include "core/environment.h"
+#include "family/instance.h"
 
 namespace {
 
@@ -16,11 +19,11 @@ void *Fn(F *function) {
 
 // Rows of the method tables: function, setter (nil for a plain method), declaration, flags.
 REALmethodDefinition Method(void *function, const char *declaration, uint32_t flags) {
-  return {function, nullptr, declaration, flags};
+  return {.function = function, .declaration = declaration, .flags = flags};
 }
 REALmethodDefinition Assignable(void *getter, void *setter, const char *declaration,
                                 uint32_t flags) {
-  return {getter, setter, declaration, flags};
+  return {.function = getter, .setter = setter, .declaration = declaration, .flags = flags};
 }
 
 REALmethodDefinition image_methods[] = {
@@ -127,7 +130,8 @@ REALmethodDefinition image_shared_methods[] = {
 
 // Handle: served by the host from instance-data word 0 (offset 0) as an Integer.
 REALpropertyDefinition image_properties[] = {
-    {nullptr, "Handle", "Integer", 6, REAL_FIELD_ACCESS, REAL_FIELD_ACCESS, 0, {0, 0, 0}},
+    {.name = "Handle", .type = "Integer", .flags = 6, .getter = REAL_FIELD_ACCESS,
+     .setter = REAL_FIELD_ACCESS, .param = 0},
 };
 
 REALmethodDefinition imagerep_methods[] = {
@@ -150,54 +154,37 @@ REALmethodDefinition imagerep_shared_methods[] = {
 };
 
 REALconstantDefinition imagerep_constants[] = {
-    {"NSImageRepMatchesDevice = 0", {0, 0}},
+    {.declaration = "NSImageRepMatchesDevice = 0"},
 };
 
-template <class T, std::size_t N>
-constexpr uint32_t Count(T (&)[N]) {
-  return N;
-}
-
 REALclassDefinition image_class = {
-    kClassRecordFormat,
-    "NSImageQVX",
-    nullptr,
-    8,
-    0,
-    EnvironmentConstructor,
-    ImageDestructor,
-    image_properties,
-    Count(image_properties),
-    image_methods,
-    Count(image_methods),
-    {0, 0, 0, 0, 0, 0, 0},
-    nullptr,
-    0,
-    4,
-    {0, 0},
-    image_shared_methods,
-    Count(image_shared_methods),
+    .format = kClassRecordFormat,
+    .name = family::kImageClass,
+    .dataSize = family::kWrapperDataSize,
+    .constructor = EnvironmentConstructor,
+    .destructor = ImageDestructor,
+    .properties = image_properties,
+    .propertyCount = std::size(image_properties),
+    .methods = image_methods,
+    .methodCount = std::size(image_methods),
+    .flags = 4,
+    .sharedMethods = image_shared_methods,
+    .sharedMethodCount = std::size(image_shared_methods),
 };
 
 REALclassDefinition imagerep_class = {
-    kClassRecordFormat,
-    "NSImageRepQVX",
-    nullptr,
-    8,
-    0,
-    EnvironmentConstructor,
-    ImageRepDestructor,
-    nullptr,
-    0,
-    imagerep_methods,
-    Count(imagerep_methods),
-    {0, 0, 0, 0, 0, 0, 0},
-    imagerep_constants,
-    Count(imagerep_constants),
-    4,
-    {0, 0},
-    imagerep_shared_methods,
-    Count(imagerep_shared_methods),
+    .format = kClassRecordFormat,
+    .name = family::kImageRepClass,
+    .dataSize = family::kWrapperDataSize,
+    .constructor = EnvironmentConstructor,
+    .destructor = ImageRepDestructor,
+    .methods = imagerep_methods,
+    .methodCount = std::size(imagerep_methods),
+    .constants = imagerep_constants,
+    .constantCount = std::size(imagerep_constants),
+    .flags = 4,
+    .sharedMethods = imagerep_shared_methods,
+    .sharedMethodCount = std::size(imagerep_shared_methods),
 };
 
 }  // namespace

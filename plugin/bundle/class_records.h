@@ -3,7 +3,7 @@
 
 #include "rb/plugin_abi.h"
 
-constexpr uint32_t kClassRecordFormat = 9;
+constexpr uint32_t kClassRecordFormat = REAL_CLASS_FORMAT;
 
 REALclassDefinition *ImageClassRecord();
 REALclassDefinition *ImageRepClassRecord();

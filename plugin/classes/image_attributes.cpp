@@ -71,7 +71,7 @@ void ImageSetSizeObject(REALobject self, REALobject size_object) {
   GuardedCall([&] {
     id image = HeldObject(self);
     if (image == nullptr) return;
-    SizeDoubles size = SizeFromSizeObject(size_object);
+    family::SizeData size = SizeFromSizeObject(size_object);
     objc::send<void>(image, objc::sel<"setSize:">(), NarrowedSize(size.width, size.height));
   });
 }

@@ -76,7 +76,7 @@ REALobject ImageRepSizeObject(REALobject self) {
 
 void ImageRepSetSizeObject(REALobject self, REALobject size_object) {
   GuardedCall([&] {
-    SizeDoubles size = SizeFromSizeObject(size_object);
+    family::SizeData size = SizeFromSizeObject(size_object);
     SendSize(self, size.width, size.height);
   });
 }

@@ -4,6 +4,7 @@
 #include "core/conversions.h"
 #include "core/environment.h"
 #include "family/host_entries.h"
+#include "family/instance.h"
 #include "objc/send.hpp"
 
 REALstring StringFromNSData(id data) {
@@ -22,18 +23,15 @@ id NSDataFromString(REALstring string) {
 }
 
 REALobject NewSizeObject(double width, double height) {
-  REALobject size = rb::PluginNewInstance("NSSizeQVX");
+  REALobject size = rb::PluginNewInstance(family::kSizeClass);
   if (size == nullptr) return nullptr;
-  auto *doubles = static_cast<double *>(rb::InstanceData(size));
-  doubles[0] = width;
-  doubles[1] = height;
+  SizeOf(size) = {width, height};
   return size;
 }
 
-SizeDoubles SizeFromSizeObject(REALobject size) {
+family::SizeData SizeFromSizeObject(REALobject size) {
   if (size == nullptr) return {0.0, 0.0};
-  const auto *doubles = static_cast<const double *>(rb::InstanceData(size));
-  return {doubles[0], doubles[1]};
+  return SizeOf(size);
 }
 
 void FillImageRepArray(REALarray array, id representations) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Foundation/NSGeometry.h"
+#include "family/instance.h"
 #include "objc/runtime.h"
 #include "rb/plugin_abi.h"
 
@@ -32,12 +33,8 @@ id CFURLFromFolderItem(REALfolderItem item);
 id NSURLFromFolderItem(REALfolderItem item);
 // A new NSSizeQVX host object holding the two doubles, or nil.
 REALobject NewSizeObject(double width, double height);
-struct SizeDoubles {
-  double width;
-  double height;
-};
 // The two doubles of an NSSizeQVX object; 0 and 0 for nil.
-SizeDoubles SizeFromSizeObject(REALobject size);
+family::SizeData SizeFromSizeObject(REALobject size);
 // Two host doubles as Cocoa's size of two single-precision floats.
 inline NSSize NarrowedSize(double width, double height) {
   return NSMakeSize(static_cast<float>(width), static_cast<float>(height));

@@ -61,6 +61,6 @@ REALobject RegisteredWrapper(id object) {
   return static_cast<REALobject>(const_cast<void *>(CFDictionaryGetValue(registry, object)));
 }
 
-REALobject WrapperForImage(id image) { return WrapperForObject(image, "NSImageQVX"); }
-REALobject WrapperForColor(id color) { return WrapperForObject(color, "NSColorQVX"); }
-REALobject WrapperForImageRep(id rep) { return WrapperForObject(rep, "NSImageRepQVX"); }
+REALobject WrapperForImage(id image) { return WrapperForObject(image, family::kImageClass); }
+REALobject WrapperForColor(id color) { return WrapperForObject(color, family::kColorClass); }
+REALobject WrapperForImageRep(id rep) { return WrapperForObject(rep, family::kImageRepClass); }

@@ -5,6 +5,7 @@
 #include "core/conversions.h"
 #include "core/guarded_call.h"
 #include "family/host_entries.h"
+#include "family/instance.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool IsCocoaException(id object) { return objc::is_kind_of(object, objc::cls<"NS
 }  // namespace guarded
 
 void RaiseCocoaException(id exception) {
-  REALobject object = rb::PluginNewInstance("NSExceptionQVX");
+  REALobject object = rb::PluginNewInstance(family::kExceptionClass);
   if (object == nullptr) HandleUncaughtCocoaException(exception);
   id name = objc::send<id>(exception, objc::sel<"name">());
   id reason = objc::send<id>(exception, objc::sel<"reason">());

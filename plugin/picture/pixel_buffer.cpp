@@ -29,7 +29,6 @@ bool LockWorldPixels(PixelBuffer &buffer, REALpicture picture) {
     buffer.baseAddr = reinterpret_cast<uint8_t *>(GetPixBaseAddr(pixmap));
     if (buffer.baseAddr != nullptr) {
       buffer.heldPicture = picture;
-      buffer.bytesPerPixel = 4;
       buffer.width = buffer.lock.description.width;
       buffer.height = buffer.lock.description.height;
       rb::REALLockObject(reinterpret_cast<REALobject>(picture));
@@ -116,7 +115,6 @@ bool NewOffscreenBuffer(PixelBuffer &buffer, int32_t width, int32_t height) {
     buffer.rowBytes = static_cast<int32_t>(GetPixRowBytes(pixmap));
     buffer.baseAddr = reinterpret_cast<uint8_t *>(GetPixBaseAddr(pixmap));
     if (buffer.baseAddr != nullptr) {
-      buffer.bytesPerPixel = 4;
       buffer.width = width;
       buffer.offscreen.gWorld = world;
       buffer.height = height;

@@ -17,7 +17,6 @@ struct PixelBuffer {
   uint8_t *baseAddr;
   int32_t width;
   int32_t height;
-  int32_t bytesPerPixel;  // 4 once the record is ready, else 0
   REALpicture describedPicture;
   REALpicture heldPicture;
   union {

@@ -137,10 +137,10 @@ TEST_F(Conversions, SizeObjectsHoldTwoDoubles) {
   std::memcpy(stored, size.data(), sizeof stored);
   EXPECT_EQ(stored[0], 640.5);
   EXPECT_EQ(stored[1], 480.25);
-  SizeDoubles read = SizeFromSizeObject(size.get());
+  family::SizeData read = SizeFromSizeObject(size.get());
   EXPECT_EQ(read.width, 640.5);
   EXPECT_EQ(read.height, 480.25);
-  SizeDoubles none = SizeFromSizeObject(nullptr);
+  family::SizeData none = SizeFromSizeObject(nullptr);
   EXPECT_EQ(none.width, 0.0);
   EXPECT_EQ(none.height, 0.0);
 }

@@ -52,7 +52,6 @@ TEST_F(PixelBufferTest, DepthThirtyTwoWorldPictureIsLockedInPlace) {
   EXPECT_EQ(buffer.describedPicture, picture.get());
   EXPECT_EQ(buffer.width, 5);
   EXPECT_EQ(buffer.height, 3);
-  EXPECT_EQ(buffer.bytesPerPixel, 4);
   EXPECT_GT(buffer.rowBytes, 4 * 5) << "worlds pad their rows";
   EXPECT_EQ(picture.references(), 2);
   EXPECT_EQ(host::description_locks(picture.get()), 1);

@@ -19,11 +19,13 @@ namespace {
 struct RecordingHost {
   static inline std::vector<std::string> missing;
   static inline std::vector<std::string> calls;
+  static inline uint32_t instance_offset = 0;  // written into word 5 when not 0
   static void RegisterVersion(int32_t version) {
     calls.push_back("RegisterPluginVersion " + std::to_string(version));
   }
   static void RegisterClass(REALclassDefinition *record) {
     calls.push_back(std::string("PluginRegisterClass ") + record->name);
+    if (instance_offset != 0) record->instanceDataOffset = instance_offset;
   }
   static void *Resolve(const char *name) {
     for (const std::string &m : missing) {
@@ -42,6 +44,7 @@ struct RecordingHost {
 class Registration : public PluginTest {
  protected:
   void TearDown() override {
+    RecordingHost::instance_offset = 0;
     rb::SetResolver(host().resolver());  // back to the real host for the checks that follow
     PluginTest::TearDown();
   }
@@ -52,6 +55,18 @@ class Registration : public PluginTest {
     return RecordingHost::calls;
   }
 };
+
+// Instance data begins where the host says it does in each record, not at a fixed offset.
+TEST_F(Registration, InstanceDataBeginsAtTheOffsetTheHostWroteIntoTheRecord) {
+  alignas(8) char object[64] = {};
+  auto *wrapper = reinterpret_cast<REALobject>(object);
+  RecordingHost::instance_offset = 32;
+  RunMain({});
+  EXPECT_EQ(rb::InstanceData(wrapper), object + 32);
+  RecordingHost::instance_offset = REAL_INSTANCE_DATA_OFFSET;  // as the real host wrote it
+  RunMain({});
+  EXPECT_EQ(rb::InstanceData(wrapper), object + REAL_INSTANCE_DATA_OFFSET);
+}
 
 TEST_F(Registration, AnnouncesNineThenRegistersBothClassesInOrder) {
   std::vector<std::string> expected = {"RegisterPluginVersion 9",

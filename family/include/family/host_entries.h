@@ -13,7 +13,6 @@ namespace rb {
 // Keeps the resolver for every later host call (nil forgets it). A new resolver empties every
 // entry's cache.
 void SetResolver(REALResolver resolver);
-REALResolver Resolver();
 
 // One entry's cached answer, valid for the resolver it came from.
 struct EntrySlot {
@@ -24,6 +23,7 @@ struct EntrySlot {
 void *LookupEntry(const char *name, EntrySlot &slot);
 
 bool RegisterPluginVersion(int32_t version);  // false when the host lacks the entry
+// Registers the record and keeps the instance-data offset the host wrote into it.
 void PluginRegisterClass(REALclassDefinition *record);
 REALobject PluginNewInstance(const char *class_name);
 void REALLockObject(REALobject object);
@@ -48,9 +48,12 @@ bool lockPictureDescription(REALpicture picture, REALpictureDescription *descrip
 void unlockPictureDescription(REALpicture picture);
 REALpicture REALBuildPictureFromGWorld(void *gworld, bool keep_gworld);
 
-// Instance data of a host object: REAL_INSTANCE_DATA_OFFSET bytes into it.
+// Where the instance data begins in every host object: the offset the host wrote into word 5 of
+// the last class record this bundle registered (the host gives every class the same one).
+uint32_t InstanceDataOffset();
+// Instance data of a host object.
 inline void *InstanceData(REALobject object) {
-  return reinterpret_cast<char *>(object) + REAL_INSTANCE_DATA_OFFSET;
+  return reinterpret_cast<char *>(object) + InstanceDataOffset();
 }
 
 }  // namespace rb
