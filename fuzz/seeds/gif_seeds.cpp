@@ -127,9 +127,11 @@ void gif_seeds(Seeds &out) {
   out.push_back({"animated.gif", [] {
                    Gif g;
                    g.looping = true;
+                   // The frame with a table of its own comes last: giflib 5.2 loses the
+                   // table it copied when a later frame has none.
                    g.frames = {Frame{0, 0, 8, 6, false, false, -1, 1},
-                               Frame{2, 1, 4, 3, false, true, 0, 2},
-                               Frame{4, 3, 8, 6, true, false, 1, 3}};  // past the screen
+                               Frame{4, 3, 8, 6, true, false, 1, 3},  // past the screen
+                               Frame{2, 1, 4, 3, false, true, 0, 2}};
                    return gif(g);
                  }()});
   out.push_back({"frame-outside.gif", gif({true, 8, 6, true, {Frame{6, 4, 8, 6}}})});
