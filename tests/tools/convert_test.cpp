@@ -249,6 +249,49 @@ TEST(ToolConvert, StandardInputAndOutput) {
   EXPECT_TRUE(to_stdout.out.starts_with("\x89PNG"));
 }
 
+// Without --format, standard output gets the input's format: by the input's name, or by its
+// signature bytes when it is standard input.
+TEST(ToolConvert, StandardOutputWithoutFormatKeepsTheInputsFormat) {
+  QvxRun named = RunQvx({"convert", qvxtest::CorpusPath("jpeg/hopper.jpg"), "-"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(named.out.starts_with("\xff\xd8\xff")) << named.out.substr(0, 4);
+  QvxInput input;
+  input.stdin_path = qvxtest::CorpusPath("gif/porsche.gif");
+  QvxRun piped = RunQvx({"convert", "-", "-"}, input);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out.starts_with("GIF8")) << piped.out.substr(0, 6);
+}
+
+// An output that keeps one image of several says so in one line; TIFF keeps every page.
+TEST(ToolConvert, DroppedPagesAndFramesAreSaid) {
+  qvxtest::ScratchFolder folder;
+  const struct {
+    const char *input;
+    const char *output;
+    std::vector<std::string> options;
+    const char *note;  // "" for none
+  } cases[] = {
+      {"tiff/multipage.tiff", "out.png", {}, "3 pages; only the first is written"},
+      {"tiff/multipage.tiff", "out.jpg", {}, "3 pages; only the first is written"},
+      {"tiff/multipage.tiff", "out.tif", {}, ""},
+      {"tiff/multipage.tiff", "faded.tif", {"--fade", "0.5"}, "3 pages; only the first is written"},
+      {"gif/chi.gif", "chi.png", {}, "31 frames; only the first is written"},
+      {"gif/chi.gif", "chi.tif", {}, "31 frames; only the first is written"},
+      {"gif/porsche.gif", "out.png", {}, ""},
+  };
+  for (const auto &c : cases) {
+    std::string input = qvxtest::CorpusPath(c.input);
+    std::vector<std::string> args{"convert", input, folder / c.output};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    QvxRun run = RunQvx(args);
+    EXPECT_EQ(run.status, 0) << c.input << ": " << run.err;
+    std::string expected = *c.note ? "qvx: " + input + ": " + c.note + "\n" : "";
+    EXPECT_EQ(run.err, expected) << c.input << " to " << c.output;
+  }
+  QvxRun pages = RunQvx({"info", "--json", folder / "out.tif"});
+  EXPECT_NE(pages.out.find("\"representationsCount\": 3"), std::string::npos) << pages.out;
+}
+
 struct PointSizeCase {
   const char *extension;
   bool states_resolution;  // GIF has no field for it

@@ -132,5 +132,27 @@ TEST(ToolFailures, MissingBundlesAreOneLine) {
   EXPECT_TRUE(empty.Entries().empty());
 }
 
+// A newline or an escape sequence in a file name would split the line or drive the terminal.
+TEST(ToolFailures, ControlCharactersInNamesAreEscaped) {
+  qvxtest::ScratchFolder folder;
+  std::string name = folder / "a\nb\x1b[31m\x01.png";
+  qvxtest::WriteFile(name, "no image");
+  std::string shown = folder / "a\\nb\\e[31m\\x01.png";
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"info", name}, {"convert", name, folder / "out.png"},
+        {"convert", name, "--out-dir", folder.path(), "--format", "bmp"}}) {
+    QvxRun run = RunQvx(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.err, "qvx: " + shown + ": not an image\n");
+  }
+}
+
+TEST(ToolFailures, VersionIsOneLine) {
+  QvxRun run = RunQvx({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with("qvx ")) << run.out;
+  EXPECT_EQ(Lines(run.out).size(), 1u);
+}
+
 }  // namespace
 }  // namespace tooltest

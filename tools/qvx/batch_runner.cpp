@@ -15,13 +15,15 @@
 #include <string>
 
 #include "bundle_loading.hpp"
+#include "line_text.hpp"
 #include "progress_line.hpp"
 #include "signal_cleanup.hpp"
 
 namespace qvx {
 namespace {
 
-// A worker's report, one line: "<index> ok", "<index> failed <message>", or "- fatal <message>"
+// A worker's report, one line: "<index> ok", "<index> failed <message>", "<index> note
+// <message>" (said before the file's ok), or "- fatal <message>"
 // when the worker cannot start (no bundles). Each is one write() of at most PIPE_BUF bytes, so
 // the reports of several workers never interleave.
 struct Report {
@@ -31,10 +33,7 @@ struct Report {
 };
 
 void send_report(int fd, const Report &report) {
-  std::string line = report.index + " " + report.kind + " " + report.message;
-  for (char &c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  std::string line = escape_controls(report.index + " " + report.kind + " " + report.message);
   if (line.size() > PIPE_BUF - 1) line.resize(PIPE_BUF - 1);
   line += '\n';
   while (write(fd, line.data(), line.size()) < 0 && errno == EINTR) {
@@ -59,8 +58,10 @@ Report parse_report(const std::string &line) {
     std::exit(kFailure);
   }
   for (uint32_t i; (i = next.fetch_add(1)) < jobs.size();) {
-    std::string failure = convert_file(jobs[i], settings);
-    send_report(fd, {std::to_string(i), failure.empty() ? "ok" : "failed", failure});
+    ConversionResult result = convert_file(jobs[i], settings);
+    if (!result.note.empty()) send_report(fd, {std::to_string(i), "note", result.note});
+    bool ok = result.failure.empty();
+    send_report(fd, {std::to_string(i), ok ? "ok" : "failed", result.failure});
   }
   close(fd);
   std::exit(kSuccess);
@@ -74,6 +75,10 @@ class BatchTally {
   void take(const Report &report) {
     if (report.kind == "fatal") {
       if (fatal_.insert(report.message).second) progress_.failure(report.message);
+      return;
+    }
+    if (report.kind == "note") {
+      progress_.failure(report.message);  // a line of its own, the progress drawn after it
       return;
     }
     std::size_t i = std::strtoul(report.index.c_str(), nullptr, 10);

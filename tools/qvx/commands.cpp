@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "line_text.hpp"
+
 namespace qvx {
 namespace {
 
@@ -78,13 +80,17 @@ const Command *find_command(std::string_view name) {
   return nullptr;
 }
 
+void say(const std::string &message) {
+  std::fprintf(stderr, "qvx: %s\n", escape_controls(message).c_str());
+}
+
 Status fail(const std::string &message) {
-  std::fprintf(stderr, "qvx: %s\n", message.c_str());
+  say(message);
   return kFailure;
 }
 
 Status usage_error(const std::string &message) {
-  std::fprintf(stderr, "qvx: %s (see qvx --help)\n", message.c_str());
+  std::fprintf(stderr, "qvx: %s (see qvx --help)\n", escape_controls(message).c_str());
   return kUsage;
 }
 

@@ -26,6 +26,8 @@ const Command *find_command(std::string_view name);
 // One line on standard error, "qvx: <message>", and the status to end with.
 Status fail(const std::string &message);
 Status usage_error(const std::string &message);
+// One line on standard error, "qvx: <message>", that is no failure.
+void say(const std::string &message);
 
 // The commands, each in its own file.
 Status run_classes(const std::vector<std::string> &args);

@@ -1,6 +1,7 @@
 #include "conversion.hpp"
 
 #include "atomic_output.hpp"
+#include "frame_count.hpp"
 #include "image_encoding.hpp"
 #include "image_loading.hpp"
 #include "image_scope.hpp"
@@ -54,15 +55,41 @@ Bytes encoded(const host::Object &image, const EncodeRequest &request,
   return bytes_of(encode_image(image, request));
 }
 
+// The number of images the input holds: TIFF pages are representations, GIF frames beyond
+// the first are not loaded at all.
+std::size_t images_in(const host::Object &image, std::string_view bytes) {
+  if (std::size_t frames = gif_frame_count(bytes); frames > 0) return frames;
+  Outcome<host::Array> reps = call_row<host::Array>(image, "representations as NSImageRepQVX()");
+  return reps ? reps->size() : 1;
+}
+
+// "3 pages; only the first is written" when the output keeps one image of several: every
+// format but TIFF, and TIFF too once the image is drawn anew.
+std::string dropped_images(const host::Object &image, std::string_view bytes, ImageFormat format,
+                           const TransformRequest &transform) {
+  std::size_t count = images_in(image, bytes);
+  bool keeps_all = format == ImageFormat::Tiff && !transform.any() && gif_frame_count(bytes) == 0;
+  if (count <= 1 || keeps_all) return "";
+  const char *what = gif_frame_count(bytes) > 0 ? " frames" : " pages";
+  return std::to_string(count) + what + "; only the first is written";
+}
+
 // The encoded image, or the reason there is none.
-Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s) {
+Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s, std::string &note) {
   Outcome<std::string> bytes = read_input(job.input, s.max_input);
   if (!bytes) return Bytes::fail(bytes.error());
   Outcome<host::Object> image = load_image(*bytes);
   if (!image) return Bytes::fail(image.error());
+  ImageFormat format = job.format;
+  if (job.format_of_input) {
+    std::optional<ImageFormat> found = format_from_signature(*bytes);
+    if (!found) return Bytes::fail("cannot tell its format to write it again; give --format");
+    format = *found;
+  }
+  note = dropped_images(*image, *bytes, format, s.transform);
   Outcome<host::Object> transformed = transform_image(*image, s.transform);
   if (!transformed) return Bytes::fail(transformed.error());
-  return encoded(*transformed, EncodeRequest{job.format, s.quality, s.tiff_compression},
+  return encoded(*transformed, EncodeRequest{format, s.quality, s.tiff_compression},
                  s.transform.points);
 }
 
@@ -73,15 +100,16 @@ ConversionSettings conversion_settings(const ConvertOptions &options) {
                             options.tiff_compression.value_or(1), options.max_input};
 }
 
-std::string convert_file(const ConversionJob &job, const ConversionSettings &settings) {
-  std::string about = input_name(job.input);
+ConversionResult convert_file(const ConversionJob &job, const ConversionSettings &settings) {
+  std::string about = input_name(job.input), note;
   std::string reason = run_in_image_scope([&]() -> std::string {
-    Bytes data = converted_bytes(job, settings);
+    Bytes data = converted_bytes(job, settings, note);
     if (!data) return data.error();
     about = output_name(job.output);
     return write_output(job.output, *data);
   });
-  return reason.empty() ? "" : about + ": " + reason;
+  if (!reason.empty()) return {about + ": " + reason, ""};
+  return {"", note.empty() ? "" : input_name(job.input) + ": " + note};
 }
 
 }  // namespace qvx

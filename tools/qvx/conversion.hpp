@@ -20,7 +20,11 @@ struct ConversionSettings {
 
 ConversionSettings conversion_settings(const ConvertOptions &options);
 
-// The failure message, naming the file it is about ("a.png: not an image"); empty on success.
-std::string convert_file(const ConversionJob &job, const ConversionSettings &settings);
+struct ConversionResult {
+  std::string failure;  // naming the file it is about ("a.png: not an image"); empty on success
+  std::string note;     // what the user should know of a success ("3 pages; only the first ...")
+};
+
+ConversionResult convert_file(const ConversionJob &job, const ConversionSettings &settings);
 
 }  // namespace qvx

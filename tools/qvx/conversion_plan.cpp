@@ -19,8 +19,12 @@ std::string unknown_format(const std::string &path) {
 
 Outcome<ConversionJob> single_job(const ConvertOptions &o) {
   using Result = Outcome<ConversionJob>;
+  // Standard output without --format takes the input's format, as its name or else its
+  // signature bytes tell.
   if (o.output == "-" && !o.extension) {
-    return Result::fail("writing to standard output (-) needs --format EXT");
+    std::optional<ImageFormat> named = format_from_extension(extension_of(o.inputs[0]));
+    if (o.inputs[0] != "-" && named) return Result::ok({o.inputs[0], o.output, *named});
+    return Result::ok({o.inputs[0], o.output, ImageFormat::Png, true});
   }
   std::optional<ImageFormat> format =
       format_from_extension(o.extension ? *o.extension : extension_of(o.output));
@@ -48,6 +52,7 @@ bool quality_applies(const ConvertOptions &o, ImageFormat format) {
 std::string check_options_apply(const ConvertOptions &o, const std::vector<ConversionJob> &jobs) {
   bool quality = false, tiff = false;
   for (const ConversionJob &job : jobs) {
+    if (job.format_of_input) return "";  // not known before the input is read
     quality = quality || quality_applies(o, job.format);
     tiff = tiff || job.format == ImageFormat::Tiff;
   }

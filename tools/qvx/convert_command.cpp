@@ -23,8 +23,9 @@ int processor_count() {
 
 Status convert_one(const ConversionJob &job, const ConversionSettings &settings) {
   if (std::string problem = load_family_bundles(); !problem.empty()) return fail(problem);
-  std::string failure = convert_file(job, settings);
-  return failure.empty() ? kSuccess : fail(failure);
+  ConversionResult result = convert_file(job, settings);
+  if (!result.note.empty()) say(result.note);
+  return result.failure.empty() ? kSuccess : fail(result.failure);
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ Problem box_into(std::optional<SizeBox> &out, std::string_view text) {
   return "";
 }
 
+// A point size the image can be given: the sizes are single-precision and every format states
+// the resolution 72 x pixels / points, so sides far from any real image's are refused.
+constexpr double kFewestPoints = 0.01;
+constexpr double kMostPoints = 1e6;
+
+bool meetable_points(std::optional<double> side) {
+  return side && *side >= kFewestPoints && *side <= kMostPoints;
+}
+
 Problem size_into(std::optional<ScaleRequest> &out, std::string_view option,
                   std::string_view text) {
   std::size_t x = text.find_first_of("xX");
@@ -59,8 +68,8 @@ Problem size_into(std::optional<ScaleRequest> &out, std::string_view option,
     width = number_from(text.substr(0, x));
     height = number_from(text.substr(x + 1));
   }
-  if (!width || !height || *width <= 0 || *height <= 0) {
-    return std::string(option) + " takes WIDTHxHEIGHT in points, both above 0, not '" +
+  if (!meetable_points(width) || !meetable_points(height)) {
+    return std::string(option) + " takes WIDTHxHEIGHT in points, each from 0.01 to 1000000, not '" +
            std::string(text) + "'";
   }
   out = ScaleRequest{*width, *height};

@@ -61,6 +61,7 @@ struct ConversionJob {
   std::string input;
   std::string output;  // "-" for standard output
   ImageFormat format;
+  bool format_of_input = false;  // OUT "-" without --format: the input's own, once read
 };
 
 // The message of the usage error on failure.

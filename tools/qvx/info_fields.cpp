@@ -1,5 +1,7 @@
 #include "info_fields.hpp"
 
+#include "line_text.hpp"
+
 #include "fact_text.hpp"
 
 namespace qvx {
@@ -118,7 +120,7 @@ std::vector<InfoField> info_fields(std::optional<ImageFormat> format, const Imag
 }
 
 std::string info_line(const std::string &file, const std::vector<InfoField> &fields) {
-  std::string line = file + ":";
+  std::string line = escape_controls(file) + ":";
   const char *separator = " ";
   for (const InfoField &field : fields) {
     if (field.text.empty()) continue;

@@ -19,6 +19,7 @@
 #include "image_scope.hpp"
 #include "input_limit.hpp"
 #include "json_value.hpp"
+#include "line_text.hpp"
 #include "load_failure.hpp"
 #include "paths.hpp"
 
@@ -80,7 +81,7 @@ std::string unreadable_reason(const std::string &path) {
 }
 
 void print_facts(const std::string &url, const ImageFacts &facts) {
-  std::cout << url << ": " << size_text(facts.width, facts.height, "points") << ", "
+  std::cout << escape_controls(url) << ": " << size_text(facts.width, facts.height, "points") << ", "
             << counted(static_cast<long long>(facts.representations.size()), "representation",
                        "representations")
             << "\n";

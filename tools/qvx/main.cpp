@@ -23,6 +23,11 @@ int dispatch(std::vector<std::string> args) {
   std::string name = args.front();
   args.erase(args.begin());
   if (name == "--help" || name == "-h") return qvx::run_help(args);
+  if (name == "--version") {
+    if (!args.empty()) return qvx::usage_error("--version takes no arguments");
+    std::printf("qvx %s\n", QVX_VERSION);
+    return qvx::kSuccess;
+  }
   const qvx::Command *command = qvx::find_command(name);
   if (command == nullptr) return qvx::usage_error("unknown command '" + name + "'");
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return qvx::run_help({name});
