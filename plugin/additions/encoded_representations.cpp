@@ -1,8 +1,8 @@
 // The category's opaque bitmap and encoded-data methods. None hands ownership to its caller:
 // every result is autoreleased by Cocoa or belongs to an autoreleased image.
 #include "AppKit/AppKit.h"
-#include "additions/focus_scope.h"
 #include "additions/image_additions.h"
+#include "core/cocoa_scopes.h"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
 

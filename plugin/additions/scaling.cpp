@@ -1,8 +1,9 @@
 // The category's scaling and fading methods: one does the work, three fill in defaults and send
 // it to the receiver as a message.
 #include "AppKit/AppKit.h"
-#include "additions/focus_scope.h"
 #include "additions/image_additions.h"
+#include "core/cocoa_new.h"
+#include "core/cocoa_scopes.h"
 #include "objc/send.hpp"
 
 namespace {
@@ -37,28 +38,21 @@ id ImageByScalingToSizeWithOptionsQVX(id self, SEL, NSSize size, float fraction,
     return objc::send<id>(copy, objc::sel<"autorelease">());
   }
   NSSize output = proportionally ? FittedSize(source, size) : size;
-  id image = objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">());
-  image = objc::send<id>(image, objc::sel<"initWithSize:">(), output);
-  if (image == nullptr) return nullptr;
-  // The new image is ours (+1) until it is autoreleased at the end; a message that raises on
-  // the way releases it before the exception passes on.
-  try {
-    if (flip) objc::send<void>(image, objc::sel<"setFlipped:">(), BOOL{YES});
-    DrawWithFocus(image, [&] {
-      id context =
-          objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
-      objc::send<void>(context, objc::sel<"setImageInterpolation:">(),
-                       unsigned{NSImageInterpolationHigh});
-      objc::send<void>(self, objc::sel<"drawInRect:fromRect:operation:fraction:">(),
-                       NSMakeRect(0, 0, output.width, output.height),
-                       NSMakeRect(0, 0, source.width, source.height), int{NSCompositeCopy},
-                       fraction);
-    });
-  } catch (...) {
-    objc::send<void>(image, objc::sel<"release">());
-    throw;
-  }
-  return objc::send<id>(image, objc::sel<"autorelease">());
+  // The new image is ours until it is autoreleased at the end; a message that raises on the
+  // way releases it before the exception passes on.
+  objc::Retained<> image = AllocInit<"initWithSize:">(objc::cls<"NSImage">(), output);
+  if (!image) return nullptr;
+  if (flip) objc::send<void>(image.get(), objc::sel<"setFlipped:">(), BOOL{YES});
+  DrawWithFocus(image.get(), [&] {
+    id context = objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">());
+    objc::send<void>(context, objc::sel<"setImageInterpolation:">(),
+                     unsigned{NSImageInterpolationHigh});
+    objc::send<void>(self, objc::sel<"drawInRect:fromRect:operation:fraction:">(),
+                     NSMakeRect(0, 0, output.width, output.height),
+                     NSMakeRect(0, 0, source.width, source.height), int{NSCompositeCopy},
+                     fraction);
+  });
+  return objc::send<id>(image.leak(), objc::sel<"autorelease">());
 }
 
 id ImageByScalingToSizeWithFractionQVX(id self, SEL, NSSize size, float fraction) {

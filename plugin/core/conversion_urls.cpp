@@ -7,17 +7,17 @@
 
 namespace {
 
-// The folder's URL with the item's name appended in canonical decomposition (as the file
-// system stores names); the folder's URL alone when the name cannot be made a string.
+// A new URL: the folder's with the item's name appended in canonical decomposition (as the
+// file system stores names), or a new reference on the folder's URL alone when the name cannot
+// be made a string. The folder stays the caller's.
 CFURLRef AppendLeafName(CFURLRef folder, const HFSUniStr255 &name) {
   CFStringRef leaf = CFStringCreateWithCharacters(kCFAllocatorDefault, name.unicode, name.length);
-  if (leaf == nullptr) return folder;
+  if (leaf == nullptr) return static_cast<CFURLRef>(CFRetain(folder));
   CFMutableStringRef decomposed = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, leaf);
   if (decomposed != nullptr) CFStringNormalize(decomposed, kCFStringNormalizationFormD);
   CFStringRef component = decomposed != nullptr ? decomposed : leaf;
   CFURLRef url =
       CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, folder, component, false);
-  CFRelease(folder);
   if (decomposed != nullptr) CFRelease(decomposed);
   CFRelease(leaf);
   return url;
@@ -29,9 +29,10 @@ CFURLRef URLFromFolderAndName(REALfolderItem item) {
   HFSUniStr255 name;
   if (!rb::REALFSRefFromFolderItem(item, &folder_ref, &name)) return nullptr;
   CFURLRef folder = CFURLCreateFromFSRef(kCFAllocatorDefault, &folder_ref);
-  if (folder != nullptr && name.length > 0) return AppendLeafName(folder, name);
-  if (folder != nullptr) CFRelease(folder);
-  return nullptr;
+  if (folder == nullptr) return nullptr;
+  CFURLRef url = name.length > 0 ? AppendLeafName(folder, name) : nullptr;
+  CFRelease(folder);
+  return url;
 }
 
 CFURLRef URLFromFSSpec(REALfolderItem item) {

@@ -4,6 +4,7 @@
 #include "core/conversions.h"
 #include "core/environment.h"
 #include "family/host_entries.h"
+#include "family/host_ref.h"
 #include "family/instance.h"
 #include "objc/send.hpp"
 
@@ -40,10 +41,10 @@ void FillImageRepArray(REALarray array, id representations) {
   int32_t index = 0;
   for (id rep = objc::send<id>(enumerator, objc::sel<"nextObject">()); rep != nullptr;
        rep = objc::send<id>(enumerator, objc::sel<"nextObject">())) {
-    REALobject wrapper = WrapperForImageRep(rep);
+    // The array takes a reference of its own; ours goes with the iteration.
+    auto wrapper = rb::HostObject::adopt(WrapperForImageRep(rep));
     REALArrayInsertProc insert = rb::RuntimeArrayDirectGetInsertProc(array);
-    if (insert != nullptr) insert(array, index, wrapper);
+    if (insert != nullptr) insert(array, index, wrapper.get());
     ++index;
-    if (wrapper != nullptr) rb::REALUnlockObject(wrapper);
   }
 }

@@ -6,16 +6,15 @@
 
 #include "CoreFoundation/CoreFoundation.h"
 #include "family/host_entries.h"
+#include "family/host_ref.h"
 
 REALstring StringFromBytes(const void *bytes, int32_t count, uint32_t encoding) {
   if (bytes == nullptr || count == 0) return nullptr;
-  REALstring string = rb::REALBuildString(static_cast<const char *>(bytes), count);
-  if (string == nullptr) return nullptr;
-  rb::REALSetStringEncoding(string, encoding);
-  if (encoding != kEncodingUnicode && encoding != kEncodingUTF32) return string;
-  REALstring converted = rb::REALConvertString(string, kEncodingUTF8);
-  rb::REALUnlockString(string);
-  return converted;
+  auto string = rb::HostString::adopt(rb::REALBuildString(static_cast<const char *>(bytes), count));
+  if (!string) return nullptr;
+  rb::REALSetStringEncoding(string.get(), encoding);
+  if (encoding != kEncodingUnicode && encoding != kEncodingUTF32) return string.leak();
+  return rb::REALConvertString(string.get(), kEncodingUTF8);  // the wide string goes after
 }
 
 REALstring StringFromCFString(id string) {

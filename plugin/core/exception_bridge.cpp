@@ -5,6 +5,7 @@
 #include "core/conversions.h"
 #include "core/guarded_call.h"
 #include "family/host_entries.h"
+#include "family/host_ref.h"
 #include "family/instance.h"
 
 namespace {
@@ -60,9 +61,11 @@ void HandleUncaughtCocoaException(id exception) {
       CFSTR("A Cocoa %@ was not handled: %@. Please report to the application developer. The "
             "application will quit now. (use NSExceptionQVX class to catch this exception)"),
       name, reason);
-  REALstring shown = text != nullptr ? StringFromCFString(text) : nullptr;
-  rb::RuntimeMsgBox(shown);
-  if (shown != nullptr) rb::REALUnlockString(shown);  // made for the message box only
+  {
+    // Made for the message box only, and given back before the application ends.
+    auto shown = rb::HostString::adopt(text != nullptr ? StringFromCFString(text) : nullptr);
+    rb::RuntimeMsgBox(shown.get());
+  }
   ExitToShell();
 }
 

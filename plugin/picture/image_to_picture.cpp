@@ -9,6 +9,7 @@
 #include "classes/image_rows.h"
 #include "core/guarded_call.h"
 #include "family/host_entries.h"
+#include "family/host_ref.h"
 #include "family/instance.h"
 #include "picture/draw_context.h"
 #include "picture/pixel_buffer.h"
@@ -100,9 +101,9 @@ REALpicture MaskStep(GWorldPtr world, int32_t, int32_t) { return MaskPictureFrom
 REALpicture PictureWithMaskStep(GWorldPtr world, int32_t width, int32_t height) {
   REALpicture picture = rb::REALBuildPictureFromGWorld(world, false);
   if (picture == nullptr) return nullptr;
-  REALpicture mask = MaskPictureFromAlpha(world);
-  AttachMaskToPicture(picture, mask, width, height);
-  if (mask != nullptr) rb::REALUnlockObject(reinterpret_cast<REALobject>(mask));
+  // The separate mask is given back once the host has drawn it into the picture's own.
+  auto mask = rb::HostPicture::adopt(MaskPictureFromAlpha(world));
+  AttachMaskToPicture(picture, mask.get(), width, height);
   return picture;
 }
 

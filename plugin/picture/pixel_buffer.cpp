@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "family/host_entries.h"
+#include "family/host_ref.h"
 #include "picture/pixel_copy.h"
 
 namespace {
@@ -58,11 +59,11 @@ bool LockPicturePixels(PixelBuffer &buffer, REALpicture picture, bool redraw_all
     buffer.describedPicture = nullptr;
   }
   if (!redraw_allowed || picture == nullptr) return false;
-  REALpicture copy = RedrawAs32BitPicture(picture, PictureWidth(picture), PictureHeight(picture));
-  if (copy == nullptr) return false;
-  bool locked = LockPicturePixels(buffer, copy, false);
-  rb::REALUnlockObject(reinterpret_cast<REALobject>(copy));
-  return locked;
+  // The lock holds the copy by a reference of its own; ours goes when the copy is locked.
+  auto copy = rb::HostPicture::adopt(
+      RedrawAs32BitPicture(picture, PictureWidth(picture), PictureHeight(picture)));
+  if (!copy) return false;
+  return LockPicturePixels(buffer, copy.get(), false);
 }
 
 void UnlockPicturePixels(PixelBuffer &buffer) {
@@ -79,13 +80,13 @@ void UnlockPicturePixels(PixelBuffer &buffer) {
 
 REALpicture RedrawAs32BitPicture(REALpicture picture, int32_t width, int32_t height) {
   if (picture == nullptr || width <= 0 || height <= 0) return nullptr;
-  REALpicture copy = rb::newPicture(width, height, 32);
-  if (copy == nullptr) return nullptr;
-  REALgraphics graphics = rb::pluginPictureGraphicsGetter(copy);
-  if (graphics == nullptr) return copy;
-  DrawPictureInGraphics(graphics, picture, 0, 0, width, height, 0, 0, width, height);
-  rb::REALUnlockObject(reinterpret_cast<REALobject>(graphics));
-  return copy;
+  auto copy = rb::HostPicture::adopt(rb::newPicture(width, height, 32));
+  if (!copy) return nullptr;
+  auto graphics = rb::HostGraphics::adopt(rb::pluginPictureGraphicsGetter(copy.get()));
+  if (graphics) {
+    DrawPictureInGraphics(graphics.get(), picture, 0, 0, width, height, 0, 0, width, height);
+  }
+  return copy.leak();
 }
 
 void DrawPictureInGraphics(REALgraphics graphics, REALpicture picture, int32_t x, int32_t y,
@@ -157,15 +158,11 @@ REALpicture MaskPictureFromAlpha(GWorldPtr world) {
 bool AttachMaskToPicture(REALpicture picture, REALpicture mask, int32_t width, int32_t height) {
   if (picture == nullptr) return false;
   if (mask == nullptr) return true;
-  REALpicture own_mask = rb::REALGetPictureMask(picture, true);
-  if (own_mask == nullptr) return false;
-  REALgraphics graphics = rb::pluginPictureGraphicsGetter(own_mask);
-  if (graphics == nullptr) {
-    rb::REALUnlockObject(reinterpret_cast<REALobject>(own_mask));
-    return false;
-  }
-  DrawPictureInGraphics(graphics, mask, 0, 0, width, height, 0, 0, width, height);
-  rb::REALUnlockObject(reinterpret_cast<REALobject>(graphics));
-  rb::REALUnlockObject(reinterpret_cast<REALobject>(own_mask));
+  // Given back in reverse order: the mask's graphics, then the mask.
+  auto own_mask = rb::HostPicture::adopt(rb::REALGetPictureMask(picture, true));
+  if (!own_mask) return false;
+  auto graphics = rb::HostGraphics::adopt(rb::pluginPictureGraphicsGetter(own_mask.get()));
+  if (!graphics) return false;
+  DrawPictureInGraphics(graphics.get(), mask, 0, 0, width, height, 0, 0, width, height);
   return true;
 }
