@@ -100,9 +100,18 @@ std::vector<std::uint8_t> ProfileBytes(TestProfile profile) {
 
 std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile, const std::vector<std::uint8_t> &samples,
                                           int channels) {
-  cmsHPROFILE from = Open(profile);
+  return ConvertedToSrgb(ProfileBytes(profile), samples, channels);
+}
+
+std::vector<std::uint8_t> ConvertedToSrgb(const std::vector<std::uint8_t> &profile,
+                                          const std::vector<std::uint8_t> &samples, int channels,
+                                          bool inverted) {
+  cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
   cmsHPROFILE to = cmsCreate_sRGBProfile();
-  const cmsUInt32Number format = channels == 1 ? TYPE_GRAY_8 : TYPE_RGB_8;
+  const cmsUInt32Number format = channels == 1   ? TYPE_GRAY_8
+                                 : channels == 3 ? TYPE_RGB_8
+                                 : inverted      ? TYPE_CMYK_8_REV
+                                                 : TYPE_CMYK_8;
   cmsHTRANSFORM transform =
       cmsCreateTransform(from, format, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
   std::vector<std::uint8_t> out(samples.size() / channels * 3);
@@ -111,7 +120,7 @@ std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile, const std::vector
     cmsDoTransform(transform, samples.data(), out.data(), cmsUInt32Number(samples.size() / channels));
     cmsDeleteTransform(transform);
   }
-  cmsCloseProfile(from);
+  if (from != nullptr) cmsCloseProfile(from);
   cmsCloseProfile(to);
   return out;
 }

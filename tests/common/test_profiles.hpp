@@ -24,6 +24,12 @@ std::vector<std::uint8_t> ProfileBytes(TestProfile profile);
 std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile, const std::vector<std::uint8_t> &samples,
                                           int channels);
 
+// lcms2's conversion to sRGB of 8-bit samples in the space of the profile given by its bytes:
+// `channels` 1 (grey), 3 (RGB) or 4 (CMYK inks, `inverted` for Adobe's 255 − ink), no alpha.
+std::vector<std::uint8_t> ConvertedToSrgb(const std::vector<std::uint8_t> &profile,
+                                          const std::vector<std::uint8_t> &samples, int channels,
+                                          bool inverted = false);
+
 // A PNG file of `width` × `height` pixels of one 8-bit RGB colour, tagged with the profile
 // (iCCP), written here with zlib so that tests of programs that link no codec can make one.
 std::string TaggedPng(TestProfile profile, int width, int height, const std::uint8_t rgb[3]);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "codec_test_support.hpp"
@@ -73,6 +78,20 @@ TEST(CodecProfile, EachFormatReadsBackTheProfileItWroteByteForByte) {
     ASSERT_EQ(d.pages.size(), 1u);
     EXPECT_EQ(profile_of(d.pages[0]), ProfileBytes(c.profile));
     EXPECT_EQ(d.pages[0].profile->space, c.model);
+  }
+}
+
+TEST(CodecProfile, ProfilesOfRealFilesSurviveBeingWrittenAgain) {
+  for (const char *path : {"png/icc_profile.png", "png/ljt-monkey16.png",
+                           "png/F-exif-chunk-early.png", "jpeg/pil_sample_rgb.jpg"}) {
+    const Decoded source = codec_test::decode_corpus(path);
+    ASSERT_NE(source.pages[0].profile, nullptr) << path;
+    for (imaging::Format format :
+         {imaging::Format::PNG, imaging::Format::JPEG, imaging::Format::TIFF}) {
+      SCOPED_TRACE(std::string(path) + " as " + imaging::format_name(format));
+      const Decoded again = decoded(encoded(format, source.pages[0]));
+      EXPECT_EQ(profile_of(again.pages[0]), profile_of(source.pages[0]));
+    }
   }
 }
 
@@ -236,6 +255,85 @@ TEST(CodecProfile, TiffProfileTagsThatCannotBeUsedLeaveThePageUntagged) {
     ASSERT_EQ(d.pages.size(), 1u);
     EXPECT_EQ(d.pages[0].profile, nullptr);
   }
+}
+
+// The CMYK press profile ycck.jpg carries, joined from its APP2 chunks (in order in that file).
+std::vector<std::uint8_t> corpus_cmyk_profile() {
+  const std::vector<std::uint8_t> file = codec_test::corpus_file("jpeg/ycck.jpg");
+  std::vector<std::uint8_t> profile;
+  for (std::size_t at = 2; at + 4 <= file.size() && file[at] == 0xff && file[at + 1] != 0xda;) {
+    const std::size_t length = std::size_t(file[at + 2]) << 8 | file[at + 3];
+    if (file[at + 1] == 0xe2 && length > 16 && std::memcmp(&file[at + 4], "ICC_PROFILE", 12) == 0) {
+      profile.insert(profile.end(), file.begin() + std::ptrdiff_t(at + 18),
+                     file.begin() + std::ptrdiff_t(at + 2 + length));
+    }
+    at += 2 + length;
+  }
+  return profile;
+}
+
+// The file's CMYK samples as libjpeg itself gives them (Adobe's inverted inks).
+std::vector<std::uint8_t> raw_cmyk(const std::vector<std::uint8_t> &file, int &width) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_CMYK;
+  jpeg_start_decompress(&cinfo);
+  width = int(cinfo.output_width);
+  std::vector<std::uint8_t> samples(std::size_t(cinfo.output_width) * cinfo.output_height * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = samples.data() + std::size_t(cinfo.output_scanline) * cinfo.output_width * 4;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return samples;
+}
+
+// The largest difference between a decoded 8-bit RGB page and the expected RGB samples.
+int largest_difference(const imaging::Bitmap &page, const std::vector<std::uint8_t> &rgb) {
+  int worst = 0;
+  for (std::int32_t y = 0; y < page.height; ++y) {
+    for (std::int32_t x = 0; x < page.width * 3; ++x) {
+      const int expected = rgb[(std::size_t(y) * page.width) * 3 + x];
+      worst = std::max(worst, std::abs(int(page.row(y)[x]) - expected));
+    }
+  }
+  return worst;
+}
+
+TEST(CodecProfile, CmykJpegWithAProfileIsConvertedAsLcmsConvertsIt) {
+  const std::vector<std::uint8_t> profile = corpus_cmyk_profile();
+  ASSERT_GT(profile.size(), 100000u);
+  const std::vector<std::uint8_t> file = codec_test::corpus_file("jpeg/ycck.jpg");
+  int width = 0;
+  const std::vector<std::uint8_t> cmyk = raw_cmyk(file, width);
+  const Decoded d = decoded(file);
+  ASSERT_EQ(d.pages[0].model, ColorModel::RGB);
+  EXPECT_EQ(d.pages[0].profile, nullptr) << "the pixels are sRGB now";
+  EXPECT_LE(largest_difference(d.pages[0], qvxtest::ConvertedToSrgb(profile, cmyk, 4, true)), 1);
+}
+
+TEST(CodecProfile, CmykTiffWithAProfileIsConvertedAsLcmsConvertsIt) {
+  const std::vector<std::uint8_t> profile = corpus_cmyk_profile();
+  imaging::Bitmap cmyk;
+  ASSERT_TRUE(imaging::allocate(cmyk, 12, 5, 8, 4, false, ColorModel::CMYK));
+  for (std::int32_t y = 0; y < cmyk.height; ++y) {
+    for (std::int32_t x = 0; x < cmyk.width * 4; ++x) cmyk.row(y)[x] = std::uint8_t(x * 21 + y * 50);
+  }
+  const std::vector<std::uint8_t> inks(cmyk.row(0), cmyk.row(0) + cmyk.byte_size());
+  const Decoded untagged = decoded(encoded(imaging::Format::TIFF, cmyk));
+  cmyk.profile = imaging::profile_from_bytes(profile.data(), profile.size(), ColorModel::CMYK);
+  ASSERT_NE(cmyk.profile, nullptr);
+  const Decoded d = decoded(encoded(imaging::Format::TIFF, cmyk));
+  ASSERT_EQ(d.pages[0].model, ColorModel::RGB);
+  EXPECT_EQ(d.pages[0].profile, nullptr);
+  EXPECT_LE(largest_difference(d.pages[0], qvxtest::ConvertedToSrgb(profile, inks, 4)), 1);
+  EXPECT_GT(codec_test::max_difference(d.pages[0], untagged.pages[0]), 10u * 257)
+      << "without the profile the plain ink formula applies";
 }
 
 TEST(CodecProfile, AProfileNamesItselfAndItsColourSpace) {

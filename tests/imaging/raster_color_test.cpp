@@ -35,19 +35,22 @@ Bitmap colourful(bool alpha) {
   return b;
 }
 
-imaging::ProfileRef profile(TestProfile which) {
+imaging::ProfileRef profile(TestProfile which, ColorModel model = ColorModel::RGB) {
   const std::vector<std::uint8_t> bytes = qvxtest::ProfileBytes(which);
-  return imaging::profile_from_bytes(bytes.data(), bytes.size(), ColorModel::RGB);
+  return imaging::profile_from_bytes(bytes.data(), bytes.size(), model);
 }
 
 // `untagged`'s pixels with their colour converted by lcms2 itself (colour undone from alpha,
-// converted, multiplied back).
-std::vector<Px> converted(const std::vector<Px> &untagged, TestProfile which) {
-  std::vector<std::uint8_t> rgb;
+// converted, multiplied back); a grey profile converts the grey the pixels repeat.
+std::vector<Px> converted(const std::vector<Px> &untagged, TestProfile which, int channels = 3) {
+  std::vector<std::uint8_t> samples;
   for (const Px &p : untagged) {
-    for (int c : {p.r, p.g, p.b}) rgb.push_back(std::uint8_t(p.a == 0 ? 0 : (c * 255 + p.a / 2) / p.a));
+    const int colours[3] = {p.r, p.g, p.b};
+    for (int i = 0; i < channels; ++i) {
+      samples.push_back(std::uint8_t(p.a == 0 ? 0 : (colours[i] * 255 + p.a / 2) / p.a));
+    }
   }
-  const std::vector<std::uint8_t> srgb = qvxtest::ConvertedToSrgb(which, rgb, 3);
+  const std::vector<std::uint8_t> srgb = qvxtest::ConvertedToSrgb(which, samples, channels);
   std::vector<Px> out;
   for (std::size_t i = 0; i < untagged.size(); ++i) {
     const int a = untagged[i].a;
@@ -104,6 +107,35 @@ TEST(RasterColor, TaggedPixelsAreDrawnAsLcmsConvertsThem) {
           }
         }
       }
+    }
+  }
+}
+
+TEST(RasterColor, GreyPixelsAreDrawnThroughTheirGreyProfile) {
+  Bitmap grey;
+  ASSERT_TRUE(imaging::allocate(grey, 16, 4, 8, 2, true, ColorModel::Gray));
+  for (std::int32_t y = 0; y < grey.height; ++y) {
+    for (std::int32_t x = 0; x < grey.width; ++x) {
+      grey.row(y)[x * 2] = std::uint8_t(x * 17);
+      grey.row(y)[x * 2 + 1] = y == 0 ? 255 : std::uint8_t(60 * y);
+    }
+  }
+  Bitmap tagged = grey;
+  tagged.profile = profile(TestProfile::Gray, ColorModel::Gray);
+  ASSERT_NE(tagged.profile, nullptr);
+  for (imaging::PixelOrder order : raster_test::kOrders) {
+    SCOPED_TRACE(int(order));
+    const imaging::DrawParams p = raster_test::params({0, 0, 16, 4}, {0, 0, 16, 4},
+                                                      composite::Copy, interpolation::Default);
+    Image untagged(16, 4, order), drawn(16, 4, order);
+    ASSERT_TRUE(imaging::draw_bitmap(grey, untagged.surface(), p));
+    ASSERT_TRUE(imaging::draw_bitmap(tagged, drawn.surface(), p));
+    const std::vector<Px> expected = converted(untagged.pixels(), TestProfile::Gray, 1);
+    const std::vector<Px> actual = drawn.pixels();
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      EXPECT_TRUE(raster_test::near(actual[i], expected[i], actual[i].a == 255 ? 1 : 2))
+          << i << ": " << testing::PrintToString(actual[i]) << " expected "
+          << testing::PrintToString(expected[i]);
     }
   }
 }

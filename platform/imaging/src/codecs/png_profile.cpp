@@ -22,6 +22,10 @@ ProfileRef png_profile(png_structp png, png_infop info, ColorModel model) {
 void write_png_profile(png_structp png, png_infop info, const Bitmap &bitmap, ColorModel written) {
   if (!bitmap.profile || bitmap.profile->space != written) return;
   const ColorProfile &p = *bitmap.profile;
+  // lcms2 has opened the profile already. libpng's own checks would refuse some widely used
+  // profiles (the older sRGB profiles it knows as "incorrect") and fail the whole file.
+  png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+  png_set_benign_errors(png, 1);
   png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, p.bytes.data(),
                png_uint_32(p.bytes.size()));
 }

@@ -1,12 +1,15 @@
 // The direct TIFF reader: stored samples unpacked row by row into the promised layout (1-bit
 // grey kept with 0 = black; up to 8 bits widened to 8, 9 to 16 bits to 16; palette to 8-bit
-// RGB; CMYK to RGB; signed samples offset to unsigned).
+// RGB; CMYK to RGB, through the page's profile when it has one; signed samples offset to
+// unsigned).
 #include <cstring>
+#include <vector>
 
 #include "codecs/limits.hpp"
 #include "codecs/pixel_rows.hpp"
 #include "codecs/tiff_bands.hpp"
 #include "codecs/tiff_page.hpp"
+#include "codecs/tiff_profile.hpp"
 
 namespace imaging::codec {
 
@@ -140,6 +143,22 @@ bool stored_as_bitmap(const TiffPage &p, const Unpacker &u) {
          p.samples == samples_of(p);
 }
 
+// A row of CMYK inks made sRGB through the page's profile: the inks unpacked at the output
+// depth into `inks`, converted into `target`, and the alpha put after them.
+void convert_inks(const Unpacker &u, const color::Transform &transform, std::uint32_t width,
+                  std::uint8_t *inks, std::uint8_t *target, int samples_per_pixel) {
+  const std::size_t bytes = std::size_t(u.out_bits / 8);
+  for (std::uint32_t x = 0; x < width; ++x) {
+    for (int s = 0; s < 4; ++s) u.put(inks + x * 4 * bytes, s, u.scale(u.sample(std::int32_t(x), s)));
+  }
+  transform.convert(inks, target, width);
+  if (!u.page.alpha) return;
+  for (std::uint32_t x = 0; x < width; ++x) {
+    u.put(target + x * samples_per_pixel * bytes, samples_per_pixel - 1,
+          u.scale(u.sample(std::int32_t(x), u.page.colours)));
+  }
+}
+
 }  // namespace
 
 Result<> read_tiff_direct(TIFF *tiff, const TiffPage &page, LoadBudget &budget, Bitmap &out) {
@@ -156,6 +175,10 @@ Result<> read_tiff_direct(TIFF *tiff, const TiffPage &page, LoadBudget &budget, 
   if (Result<> r = allocate_page(page, u.out_bits, copy_rows || u.out_bits == 1, budget, out); !r)
     return r;
   const std::size_t bilevel_bytes = (std::size_t(page.width) + 7) / 8;
+  const color::TransformRef inks = page.photometric == PHOTOMETRIC_SEPARATED
+                                       ? tiff_cmyk_to_srgb(page.cmyk_profile, u.out_bits, page.alpha)
+                                       : nullptr;
+  std::vector<std::uint8_t> ink_row(inks ? std::size_t(page.width) * 4 * (u.out_bits / 8) : 0);
   for (std::uint32_t y = 0; y < page.height; ++y) {
     if (Result<> r = bands.load(y); !r) return r;
     std::uint8_t *target = out.row(std::int32_t(y));
@@ -169,6 +192,10 @@ Result<> read_tiff_direct(TIFF *tiff, const TiffPage &page, LoadBudget &budget, 
       continue;
     }
     for (int p = 0; p < planes; ++p) u.rows[p] = bands.row(p, y);
+    if (inks) {
+      convert_inks(u, *inks, page.width, ink_row.data(), target, out.samples_per_pixel);
+      continue;
+    }
     const std::size_t step = std::size_t(out.samples_per_pixel) * (u.out_bits / 8);
     for (std::int32_t x = 0; x < std::int32_t(page.width); ++x) {
       u.pixel(x, target + x * step);

@@ -10,6 +10,7 @@
 
 #include "codecs/limits.hpp"
 #include "imaging/bitmap.hpp"
+#include "imaging/color_profile.hpp"
 
 namespace imaging::codec {
 
@@ -27,6 +28,7 @@ struct TiffPage {
   bool tiled = false;
   int colours = 1;  // colour samples the direct reader uses (0: it cannot read this page)
   bool alpha = false;
+  ProfileRef cmyk_profile;  // a CMYK page's own profile: its inks become sRGB through it
 };
 
 // Reads the current directory's tags. For YCbCr JPEG pages it asks libtiff for RGB.

@@ -1,5 +1,7 @@
 #include "codecs/tiff_profile.hpp"
 
+#include <lcms2.h>
+
 namespace imaging::codec {
 
 ProfileRef tiff_profile(TIFF *tiff, ColorModel model) {
@@ -9,6 +11,15 @@ ProfileRef tiff_profile(TIFF *tiff, ColorModel model) {
     return nullptr;
   }
   return profile_from_bytes(static_cast<const std::uint8_t *>(bytes), length, model);
+}
+
+color::TransformRef tiff_cmyk_to_srgb(const ProfileRef &profile, int bits, bool alpha) {
+  if (!profile || profile->space != ColorModel::CMYK || (bits != 8 && bits != 16)) return nullptr;
+  const cmsUInt32Number bytes = cmsUInt32Number(bits / 8);
+  const color::Format in = COLORSPACE_SH(PT_CMYK) | CHANNELS_SH(4) | BYTES_SH(bytes);
+  const color::Format out =
+      COLORSPACE_SH(PT_RGB) | CHANNELS_SH(3) | BYTES_SH(bytes) | EXTRA_SH(alpha ? 1 : 0);
+  return color::to_srgb(*profile, in, out);
 }
 
 void write_tiff_profile(TIFF *tiff, const Bitmap &bitmap, ColorModel written) {

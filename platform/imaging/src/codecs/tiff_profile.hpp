@@ -3,6 +3,7 @@
 
 #include <tiffio.h>
 
+#include "color/transforms.hpp"
 #include "imaging/color_profile.hpp"
 
 namespace imaging::codec {
@@ -10,6 +11,11 @@ namespace imaging::codec {
 // The current directory's profile for pixels of `model`, or null (none, over kMaxProfileBytes,
 // or not usable for the pixels).
 ProfileRef tiff_profile(TIFF *tiff, ColorModel model);
+
+// The conversion of CMYK ink samples of `bits` (8 or 16) into sRGB RGB pixels of the same depth
+// (with room for an alpha sample after them when `alpha`, which it leaves alone); null without
+// a CMYK profile or when lcms2 cannot use it (the plain ink formula then).
+color::TransformRef tiff_cmyk_to_srgb(const ProfileRef &profile, int bits, bool alpha);
 
 // Tags the directory being written with the bitmap's profile, when it describes the page's
 // pixels of `written`.

@@ -5,13 +5,11 @@
 #include "imaging/raster_convert.hpp"
 #include "imaging/raster_draw.hpp"
 
-#include <lcms2.h>
-
 namespace imaging {
 
 bool srgb_pixels(const Bitmap &bitmap, Bitmap &out, Error *error) {
-  const bool convert = bitmap.profile && bitmap.profile->space == ColorModel::RGB &&
-                       color::to_srgb(*bitmap.profile, TYPE_BGRA_8, TYPE_BGRA_8) != nullptr;
+  const bool convert =
+      bitmap.profile && color::surface_to_srgb(*bitmap.profile, PixelOrder::Native) != nullptr;
   if (!convert) {
     out = bitmap;
     return true;

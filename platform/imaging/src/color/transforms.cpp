@@ -71,7 +71,8 @@ bool IsIdentity(cmsHTRANSFORM transform) {
 }
 
 cmsHTRANSFORM Build(cmsHPROFILE from, cmsHPROFILE to, Format in, Format out) {
-  const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (T_EXTRA(in) != 0 ? cmsFLAGS_COPY_ALPHA : 0);
+  const bool alpha = T_EXTRA(in) != 0 && T_EXTRA(in) == T_EXTRA(out);
+  const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (alpha ? cmsFLAGS_COPY_ALPHA : 0);
   return cmsCreateTransformTHR(QuietContext(), from, in, to, out, INTENT_PERCEPTUAL, flags);
 }
 
@@ -132,6 +133,26 @@ TransformRef to_srgb(const ColorProfile &profile, Format in, Format out) {
   } catch (const std::bad_alloc &) {
   }
   return made;
+}
+
+TransformRef surface_to_srgb(const ColorProfile &profile, PixelOrder order) {
+  // Memory order A, R, G, B, or B, G, R, A for the host-order 0xAARRGGBB words.
+  const bool argb = order == PixelOrder::ARGB;
+  const Format rgb = argb ? TYPE_ARGB_8 : TYPE_BGRA_8;
+  switch (profile.space) {
+    case ColorModel::RGB:
+      return to_srgb(profile, rgb, rgb);
+    case ColorModel::Gray: {
+      // The grey is the pixel's second byte (ARGB) or first (BGRA); the other three are left
+      // to the output, whose alpha lcms2 does not write without a matching input alpha.
+      const Format grey = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3) |
+                          (argb ? SWAPFIRST_SH(1) : 0);
+      return to_srgb(profile, grey, rgb);
+    }
+    case ColorModel::CMYK:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace imaging::color

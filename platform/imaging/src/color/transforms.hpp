@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "imaging/color_profile.hpp"
+#include "imaging/raster_surface.hpp"
 
 namespace imaging::color {
 
@@ -44,5 +45,11 @@ using TransformRef = std::shared_ptr<const Transform>;
 // level: an sRGB profile) and also when lcms2 cannot build one; the pixels are then taken as
 // sRGB, as untagged ones are.
 TransformRef to_srgb(const ColorProfile &profile, Format in, Format out);
+
+// The conversion of straight (not premultiplied) surface pixels in `order` whose colour is in
+// `profile`'s space into sRGB, in place, alpha kept: RGB profiles read the three colours, grey
+// ones the grey that a grey bitmap's pixels repeat in all three. Null as to_srgb says, and for
+// CMYK profiles (CMYK pixels are made RGB when they are decoded).
+TransformRef surface_to_srgb(const ColorProfile &profile, PixelOrder order);
 
 }  // namespace imaging::color

@@ -1,21 +1,12 @@
 #include "color_layer.hpp"
 
-#include <lcms2.h>
-
 #include <algorithm>
 
 namespace imaging::raster {
 namespace {
 
-// The lcms2 format of a surface's pixels, in their own profile's colour space (RGB or grey
-// sources are drawn as RGB surfaces; CMYK sources were made RGB by the codecs' formula only
-// when they carry no profile, so a drawn surface is always RGB).
 // Translucent pixels have their colour divided by alpha here, not by lcms2: its premultiplied
 // 8-bit formats come out wrong on the optimised 8-bit paths.
-color::Format SurfaceFormat(PixelOrder order) {
-  return order == PixelOrder::ARGB ? TYPE_ARGB_8 : TYPE_BGRA_8;  // BGRA: 0xAARRGGBB words
-}
-
 // Colour divided by alpha (straight), or multiplied back, in place over `count` pixels.
 void unpremultiply(std::uint8_t *row, std::int32_t count, int alpha_at) {
   for (std::int32_t i = 0; i < count; ++i, row += 4) {
@@ -41,12 +32,8 @@ void premultiply(std::uint8_t *row, std::int32_t count, int alpha_at) {
 
 bool ColorLayer::prepare(PixelOrder order) {
   if (!inner_.prepare(order)) return false;
-  transform_ = nullptr;
-  if (profile_.space == ColorModel::RGB) {
-    const color::Format format = SurfaceFormat(order);
-    transform_ = color::to_srgb(profile_, format, format);
-    alpha_at_ = alpha_offset(order);
-  }
+  transform_ = color::surface_to_srgb(profile_, order);
+  alpha_at_ = alpha_offset(order);
   return true;
 }
 
