@@ -4,6 +4,9 @@
 #include <lcms2.h>
 #include <zlib.h>
 
+#include <map>
+#include <mutex>
+
 namespace qvxtest {
 namespace {
 
@@ -86,7 +89,13 @@ std::string TaggedPng(TestProfile profile, int width, int height, const std::uin
          Chunk("IDAT", Deflated(rows)) + Chunk("IEND", "");
 }
 
+// lcms2 stamps a profile it saves with the time, so each is made once and kept: two calls
+// must give the same bytes.
 std::vector<std::uint8_t> ProfileBytes(TestProfile profile) {
+  static std::map<TestProfile, std::vector<std::uint8_t>> made;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  if (auto found = made.find(profile); found != made.end()) return found->second;
   cmsHPROFILE opened = Open(profile);
   EXPECT_NE(opened, nullptr);
   if (opened == nullptr) return {};
@@ -95,6 +104,7 @@ std::vector<std::uint8_t> ProfileBytes(TestProfile profile) {
   std::vector<std::uint8_t> bytes(size);
   EXPECT_TRUE(cmsSaveProfileToMem(opened, bytes.data(), &size));
   cmsCloseProfile(opened);
+  made[profile] = bytes;
   return bytes;
 }
 
