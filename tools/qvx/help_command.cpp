@@ -14,7 +14,8 @@ void print_overview() {
   for (const Command &c : commands()) std::printf("  %-10s %s\n", c.name, c.summary);
   std::printf(
       "\nThe bundles are read from the lib folder beside the program's bin folder, or from\n"
-      "the folder named by QVX_BUNDLE_DIR. Exit status: 0 success, 1 failure, 2 usage error.\n");
+      "the folder named by QVX_BUNDLE_DIR. Exit status: 0 success, 1 failure, 2 usage error.\n"
+      "qvx --version prints the version.\n");
 }
 
 void print_command(const Command &c) {
