@@ -1,7 +1,10 @@
 // How an NSImageQVX object comes to hold an image and lets go of it. Word 0 owns exactly one
 // reference on the image; an image stored here comes straight from alloc plus init.
+#include <utility>
+
 #include "AppKit/AppKit.h"
 #include "classes/image_rows.h"
+#include "core/cocoa_new.h"
 #include "core/conversions.h"
 #include "core/environment.h"
 #include "core/guarded_call.h"
@@ -18,16 +21,15 @@ RBBoolean InitialiseImage(REALobject self, MakeImage &&make_image) {
   EnsureCocoaEnvironment();
   ImageDestructor(self);
   PooledGuardedCall([&] {
-    id image = make_image();
-    if (image == nullptr) return;
-    HeldObject(self) = image;
+    objc::Retained<> image = make_image();
+    if (!image) return;
+    AdoptImage(self, std::move(image));
     result = 1;
-    RegistryAdd(self, image);
   });
   return result;
 }
 
-id AllocImage() { return objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">()); }
+Class ImageClass() { return objc::cls<"NSImage">(); }
 
 id GeneralPasteboard() {
   return objc::send<id>(objc::cls<"NSPasteboard">(), objc::sel<"generalPasteboard">());
@@ -50,12 +52,14 @@ void ImageDestructor(REALobject self) {
 // first, as the initialisers do, instead of leaking it.
 void ImageConstructor(REALobject self) {
   if (HeldObject(self) != nullptr) ImageDestructor(self);
-  PooledGuardedCall([&] { HeldObject(self) = objc::send<id>(AllocImage(), objc::sel<"init">()); });
+  // Held without a registry entry.
+  PooledGuardedCall(
+      [&] { AdoptImage(self, AllocInit<"init">(ImageClass()), Listing::kUnlisted); });
 }
 
 RBBoolean ImageInitWithSize(REALobject self, double width, double height) {
   return InitialiseImage(self, [&] {
-    return objc::send<id>(AllocImage(), objc::sel<"initWithSize:">(), NarrowedSize(width, height));
+    return AllocInit<"initWithSize:">(ImageClass(), NarrowedSize(width, height));
   });
 }
 
@@ -64,49 +68,49 @@ void ImageConstructorWithSize(REALobject self, double width, double height) {
 }
 
 RBBoolean ImageInitWithContentsOfFile(REALobject self, REALfolderItem file) {
-  return InitialiseImage(self, [&]() -> id {
+  return InitialiseImage(self, [&]() -> objc::Retained<> {
     id url = NSURLFromFolderItem(file);
-    if (url == nullptr) return nullptr;
-    return objc::send<id>(AllocImage(), objc::sel<"initWithContentsOfURL:">(), url);
+    if (url == nullptr) return {};
+    return AllocInit<"initWithContentsOfURL:">(ImageClass(), url);
   });
 }
 
 RBBoolean ImageInitWithContentsOfURL(REALobject self, REALstring url_text) {
-  return InitialiseImage(self, [&]() -> id {
+  return InitialiseImage(self, [&]() -> objc::Retained<> {
     id url = NSURLFromString(url_text);
-    if (url == nullptr) return nullptr;
-    return objc::send<id>(AllocImage(), objc::sel<"initWithContentsOfURL:">(), url);
+    if (url == nullptr) return {};
+    return AllocInit<"initWithContentsOfURL:">(ImageClass(), url);
   });
 }
 
 RBBoolean ImageInitWithData(REALobject self, REALstring data_bytes) {
-  return InitialiseImage(self, [&]() -> id {
+  return InitialiseImage(self, [&]() -> objc::Retained<> {
     id data = NSDataFromString(data_bytes);
-    if (data == nullptr) return nullptr;
-    return objc::send<id>(AllocImage(), objc::sel<"initWithData:">(), data);
+    if (data == nullptr) return {};
+    return AllocInit<"initWithData:">(ImageClass(), data);
   });
 }
 
 RBBoolean ImageInitWithDataIgnoringOrientation(REALobject self, REALstring data_bytes) {
-  return InitialiseImage(self, [&]() -> id {
+  return InitialiseImage(self, [&]() -> objc::Retained<> {
     id data = NSDataFromString(data_bytes);
-    if (data == nullptr) return nullptr;
-    return objc::send<id>(AllocImage(), objc::sel<"initWithDataIgnoringOrientation:">(), data);
+    if (data == nullptr) return {};
+    return AllocInit<"initWithDataIgnoringOrientation:">(ImageClass(), data);
   });
 }
 
 RBBoolean ImageInitWithPasteboard(REALobject self) {
-  return InitialiseImage(self, [&]() -> id {
+  return InitialiseImage(self, [&]() -> objc::Retained<> {
     id pasteboard = GeneralPasteboard();
-    if (pasteboard == nullptr) return nullptr;
-    return objc::send<id>(AllocImage(), objc::sel<"initWithPasteboard:">(), pasteboard);
+    if (pasteboard == nullptr) return {};
+    return AllocInit<"initWithPasteboard:">(ImageClass(), pasteboard);
   });
 }
 
 RBBoolean ImageInitWithIconRef(REALobject self, int32_t icon_handle) {
   return InitialiseImage(self, [&] {
     auto icon = reinterpret_cast<void *>(static_cast<intptr_t>(icon_handle));
-    return objc::send<id>(AllocImage(), objc::sel<"initWithIconRef:">(), icon);
+    return AllocInit<"initWithIconRef:">(ImageClass(), icon);
   });
 }
 

@@ -23,8 +23,7 @@ REALobject WrapperForObject(id object, const char *class_name) {
   }
   REALobject wrapper = rb::PluginNewInstance(class_name);
   if (wrapper == nullptr) return nullptr;
-  HeldObject(wrapper) = objc::send<id>(object, objc::sel<"retain">());
-  if (registry != nullptr) RegistryAdd(wrapper, object);
+  AdoptImage(wrapper, objc::Retained<>::adopt(objc::send<id>(object, objc::sel<"retain">())));
   return wrapper;
 }
 
@@ -42,6 +41,12 @@ void EnsureCocoaEnvironment() {
 }
 
 void EnvironmentConstructor(REALobject) { EnsureCocoaEnvironment(); }
+
+void AdoptImage(REALobject self, objc::Retained<> image, Listing listing) {
+  id held = image.leak();
+  HeldObject(self) = held;
+  if (listing == Listing::kEntered) RegistryAdd(self, held);
+}
 
 void RegistryAdd(REALobject wrapper, id object) {
   if (object == nullptr || registry == nullptr) return;

@@ -2,8 +2,9 @@
 // handed to host code to the one wrapper object holding it.
 #pragma once
 
-#include "rb/plugin_abi.h"
+#include "objc/retained.hpp"
 #include "objc/runtime.h"
+#include "rb/plugin_abi.h"
 
 // Makes the Cocoa environment ready once per process: application object, registry, exception
 // handler, process-wide autorelease pool. Every later call returns at once.
@@ -11,6 +12,14 @@ void EnsureCocoaEnvironment();
 
 // The class constructor of both class records: makes the environment ready, nothing else.
 void EnvironmentConstructor(REALobject self);
+
+// Whether a wrapper's object is entered in the registry when the wrapper takes it on.
+enum class Listing { kEntered, kUnlisted };
+// Word 0 of the wrapper takes over the object's one reference; an entered object is then
+// entered in the registry, after it is stored. Every initialiser and every new wrapper takes
+// its object on here: images, and the representations and colours that word 0 holds the same
+// way.
+void AdoptImage(REALobject self, objc::Retained<> image, Listing listing = Listing::kEntered);
 
 void RegistryAdd(REALobject wrapper, id object);
 // Removes the entry of object when it names wrapper; an entry that names another wrapper (one

@@ -10,6 +10,7 @@
 
 #include "core/exception_bridge.h"
 #include "objc/exception.hpp"
+#include "objc/retained.hpp"
 #include "objc/send.hpp"
 
 namespace guarded {
@@ -19,10 +20,12 @@ bool IsCocoaException(id object);
 
 template <class Body>
 void Run(bool pooled, Body &&body) {
-  id pool = nullptr;
+  // The local pool outlives the try block: it is released in the clean-up step below, after a
+  // caught NSException has been raised in the host, on every path.
+  objc::Retained<> pool;
   std::exception_ptr pending;
   try {
-    if (pooled) pool = NewLocalPool();
+    if (pooled) pool = objc::Retained<>::adopt(NewLocalPool());
     std::forward<Body>(body)();
   } catch (const objc::Exception &caught) {
     if (IsCocoaException(caught.object())) {
@@ -37,10 +40,7 @@ void Run(bool pooled, Body &&body) {
   } catch (...) {
     pending = std::current_exception();
   }
-  if (pool != nullptr) {
-    objc::send<void>(pool, objc::sel<"release">());
-    pool = nullptr;
-  }
+  pool.reset();
   if (pending) std::rethrow_exception(pending);
 }
 

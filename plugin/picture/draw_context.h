@@ -10,3 +10,6 @@
 // when Cocoa makes no graphics context for the port.
 bool DrawImageInContext(id image, void *context, int32_t operation, double x, double y, double w,
                         double h, double sx, double sy, double sw, double sh, double fraction);
+// The same with the source rectangle drawn at the point (x, y).
+bool DrawImageAtPointInContext(id image, void *context, int32_t operation, double x, double y,
+                               double sx, double sy, double sw, double sh, double fraction);

@@ -1,16 +1,15 @@
 // The object's image rendered once into a new 32-bit graphics world, through a Core Graphics
 // bitmap context over the world's own pixels, and handed to the host as a picture, a mask
 // picture, or both.
+#include "picture/image_to_picture.h"
+
 #include <cmath>
 
 #include "AppKit/NSGraphics.h"
 #include "CoreGraphics/CoreGraphics.h"
 #include "Foundation/Foundation.h"
-#include "classes/image_rows.h"
-#include "core/guarded_call.h"
 #include "family/host_entries.h"
 #include "family/host_ref.h"
-#include "family/instance.h"
 #include "picture/draw_context.h"
 #include "picture/pixel_buffer.h"
 
@@ -52,44 +51,41 @@ struct RenderBuffer {
   }
 };
 
-REALpicture RenderedPicture(REALobject self, OwnStep own_step) {
-  REALpicture result = nullptr;
-  PooledGuardedCall([&] {
-    id image = HeldObject(self);
-    if (image == nullptr) return;
-    if (!objc::send<BOOL>(image, objc::sel<"isValid">())) return;
-    NSSize size = objc::send<NSSize>(image, objc::sel<"size">());
-    double w = size.width;
-    double h = size.height;
-    if (!(w > 0 && h > 0)) return;
-    int32_t width = TruncatedCount(w);
-    int32_t height = TruncatedCount(h);
-    Rect bounds;
-    if (!WorldBounds(width, height, bounds)) return;  // the context would outgrow the world
-    RenderBuffer buffer;
-    if (NewGWorld(&buffer.world, 32, &bounds, nullptr, nullptr, 0) != 0) {
-      buffer.world = nullptr;
-      return;
-    }
-    buffer.pixmap = GetGWorldPixMap(buffer.world);
-    if (!LockPixels(buffer.pixmap)) return;
-    buffer.locked = true;
-    buffer.space = CGColorSpaceCreateDeviceRGB();
-    long row_bytes = GetPixRowBytes(buffer.pixmap);
-    Ptr base = GetPixBaseAddr(buffer.pixmap);
-    buffer.context = CGBitmapContextCreate(
-        base, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 8,
-        static_cast<size_t>(row_bytes), buffer.space, uint32_t{kCGImageAlphaPremultipliedFirst});
-    bool drawn = false;
-    if (buffer.context != nullptr) {
-      drawn = DrawImageInContext(image, buffer.context, int32_t{NSCompositeCopy}, 0, 0, w, h, 0, 0,
-                                 w, h, 1.0);
-      buffer.ReleaseContext();
-    }
-    buffer.Unlock();
-    if (drawn) result = own_step(buffer.world, width, height);
-  });
-  return result;
+// Renders the image once into a new world and hands the world to the step; nil when the image
+// is not valid, has no positive size, or cannot be rendered.
+REALpicture RenderedPicture(id image, OwnStep own_step) {
+  if (image == nullptr) return nullptr;
+  if (!objc::send<BOOL>(image, objc::sel<"isValid">())) return nullptr;
+  NSSize size = objc::send<NSSize>(image, objc::sel<"size">());
+  double w = size.width;
+  double h = size.height;
+  if (!(w > 0 && h > 0)) return nullptr;
+  int32_t width = TruncatedCount(w);
+  int32_t height = TruncatedCount(h);
+  Rect bounds;
+  if (!WorldBounds(width, height, bounds)) return nullptr;  // the context would outgrow the world
+  RenderBuffer buffer;
+  if (NewGWorld(&buffer.world, 32, &bounds, nullptr, nullptr, 0) != 0) {
+    buffer.world = nullptr;
+    return nullptr;
+  }
+  buffer.pixmap = GetGWorldPixMap(buffer.world);
+  if (!LockPixels(buffer.pixmap)) return nullptr;
+  buffer.locked = true;
+  buffer.space = CGColorSpaceCreateDeviceRGB();
+  long row_bytes = GetPixRowBytes(buffer.pixmap);
+  Ptr base = GetPixBaseAddr(buffer.pixmap);
+  buffer.context = CGBitmapContextCreate(
+      base, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 8,
+      static_cast<size_t>(row_bytes), buffer.space, uint32_t{kCGImageAlphaPremultipliedFirst});
+  bool drawn = false;
+  if (buffer.context != nullptr) {
+    drawn = DrawImageInContext(image, buffer.context, int32_t{NSCompositeCopy}, 0, 0, w, h, 0, 0,
+                               w, h, 1.0);
+    buffer.ReleaseContext();
+  }
+  buffer.Unlock();
+  return drawn ? own_step(buffer.world, width, height) : nullptr;
 }
 
 REALpicture PictureStep(GWorldPtr world, int32_t, int32_t) {
@@ -109,8 +105,8 @@ REALpicture PictureWithMaskStep(GWorldPtr world, int32_t width, int32_t height) 
 
 }  // namespace
 
-REALpicture ImageCopyPicture(REALobject self) { return RenderedPicture(self, PictureStep); }
-REALpicture ImageCopyMask(REALobject self) { return RenderedPicture(self, MaskStep); }
-REALpicture ImageCopyPictureWithMask(REALobject self) {
-  return RenderedPicture(self, PictureWithMaskStep);
+REALpicture PictureFromImage(id image) { return RenderedPicture(image, PictureStep); }
+REALpicture MaskFromImage(id image) { return RenderedPicture(image, MaskStep); }
+REALpicture PictureWithMaskFromImage(id image) {
+  return RenderedPicture(image, PictureWithMaskStep);
 }

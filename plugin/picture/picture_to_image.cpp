@@ -1,13 +1,11 @@
-// An NSImageQVX object's image made from a host picture and an optional mask picture: colour
-// from the picture, alpha 255 minus the mask's red byte, colour premultiplied by that alpha.
+// A new image made from a host picture and an optional mask picture: colour from the picture,
+// alpha 255 minus the mask's red byte, colour premultiplied by that alpha.
+#include "picture/picture_to_image.h"
+
 #include <cstdint>
-#include <utility>
 
 #include "AppKit/AppKit.h"
-#include "classes/image_rows.h"
-#include "core/environment.h"
-#include "core/guarded_call.h"
-#include "family/instance.h"
+#include "core/cocoa_new.h"
 #include "picture/pixel_buffer.h"
 #include "picture/pixel_copy.h"
 
@@ -22,27 +20,14 @@ struct ScopedLock {
   }
 };
 
-// An owned Cocoa reference released when the scope ends, unless handed on.
-struct ScopedReference {
-  id object = nullptr;
-  ~ScopedReference() {
-    if (object != nullptr) objc::send<void>(object, objc::sel<"release">());
-  }
-  id take() { return std::exchange(object, nullptr); }
-};
-
-// The owned new representation, or nil. Should the initialiser raise, the allocated object is
-// released on the way out.
-id NewBitmap(int32_t width, int32_t height, bool with_mask) {
-  ScopedReference rep{objc::send<id>(objc::cls<"NSBitmapImageRep">(), objc::sel<"alloc">())};
-  rep.object = objc::send<id>(
-      rep.object,
-      objc::sel<"initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
-                "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:">(),
-      static_cast<unsigned char **>(nullptr), int{width}, int{height}, int{8},
-      int{with_mask ? 4 : 3}, BOOL{with_mask ? YES : NO}, BOOL{NO},
+// The owned new representation, or nil.
+objc::Retained<> NewBitmap(int32_t width, int32_t height, bool with_mask) {
+  return AllocInit<
+      "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
+      "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:">(
+      objc::cls<"NSBitmapImageRep">(), static_cast<unsigned char **>(nullptr), int{width},
+      int{height}, int{8}, int{with_mask ? 4 : 3}, BOOL{with_mask ? YES : NO}, BOOL{NO},
       static_cast<id>(NSCalibratedRGBColorSpace), int{0}, int{0});
-  return rep.take();
 }
 
 // Copies the pixels into the representation in the layout Cocoa answers. False, writing
@@ -66,46 +51,24 @@ bool CopyPixels(id rep, const PixelBuffer &picture, const PixelBuffer *mask) {
   return true;
 }
 
-// The image the initialiser takes on, made from the picture and mask; answers the owned new
-// image, or nil.
-id ImageFromPicture(REALpicture picture, REALpicture mask) {
-  if (picture == nullptr) return nullptr;
+}  // namespace
+
+objc::Retained<> ImageFromPicture(REALpicture picture, REALpicture mask) {
+  if (picture == nullptr) return {};
   ScopedLock a;
   a.locked = LockPicturePixels(a.buffer, picture, true);
-  if (!a.locked) return nullptr;
+  if (!a.locked) return {};
   ScopedLock b;
   if (mask != nullptr) {
     b.locked = LockPicturePixels(b.buffer, mask, true);
-    if (!b.locked) return nullptr;
-    if (a.buffer.width != b.buffer.width || a.buffer.height != b.buffer.height) return nullptr;
+    if (!b.locked) return {};
+    if (a.buffer.width != b.buffer.width || a.buffer.height != b.buffer.height) return {};
   }
-  ScopedReference rep{NewBitmap(a.buffer.width, a.buffer.height, mask != nullptr)};
-  if (rep.object == nullptr) return nullptr;
-  if (!CopyPixels(rep.object, a.buffer, mask != nullptr ? &b.buffer : nullptr)) return nullptr;
+  objc::Retained<> rep = NewBitmap(a.buffer.width, a.buffer.height, mask != nullptr);
+  if (!rep) return {};
+  if (!CopyPixels(rep.get(), a.buffer, mask != nullptr ? &b.buffer : nullptr)) return {};
   NSSize size = NSMakeSize(static_cast<float>(a.buffer.width), static_cast<float>(a.buffer.height));
-  ScopedReference image{objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">())};
-  image.object = objc::send<id>(image.object, objc::sel<"initWithSize:">(), size);
-  if (image.object != nullptr) {
-    objc::send<void>(image.object, objc::sel<"addRepresentation:">(), rep.object);
-  }
-  return image.take();  // the representation is released, then B and A are unlocked
-}
-
-}  // namespace
-
-RBBoolean ImageInitWithPicture(REALobject self, REALpicture picture, REALpicture mask) {
-  RBBoolean result = 0;
-  EnsureCocoaEnvironment();
-  ImageDestructor(self);
-  PooledGuardedCall([&] {
-    id image = ImageFromPicture(picture, mask);
-    if (image == nullptr) return;
-    HeldObject(self) = image;
-    result = 1;
-  });
-  return result;
-}
-
-void ImageConstructorWithPicture(REALobject self, REALpicture picture, REALpicture mask) {
-  ImageInitWithPicture(self, picture, mask);
+  objc::Retained<> image = AllocInit<"initWithSize:">(objc::cls<"NSImage">(), size);
+  if (image) objc::send<void>(image.get(), objc::sel<"addRepresentation:">(), rep.get());
+  return image;  // the representation is released, then B and A are unlocked
 }
