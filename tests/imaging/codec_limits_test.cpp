@@ -73,9 +73,132 @@ TEST(CodecLimits, OversizedImagesAreRefusedBeforeAnyPixelMemory) {
     EXPECT_FALSE(imaging::decode(c.bytes.data(), c.bytes.size(), {}, d, &error));
     EXPECT_EQ(error.message.rfind(std::string(c.name) + ": image too large", 0), 0u)
         << error.message;
+    EXPECT_NE(error.message.find("the limit is 67108864 pixels"), std::string::npos)
+        << error.message;
+    EXPECT_EQ(error.kind, imaging::Failure::TooLarge);
     EXPECT_EQ(qvx_fault_calls("imaging.alloc"), 0);
     EXPECT_FALSE(imaging::can_decode(c.bytes.data(), c.bytes.size()));
   }
+}
+
+// A TIFF of `count` grey pages of width × height, LZW-compressed (a few hundred bytes a page).
+std::vector<std::uint8_t> grey_pages(int count, std::int32_t width, std::int32_t height) {
+  std::vector<imaging::Bitmap> pages{std::size_t(count)};
+  for (imaging::Bitmap &page : pages) {
+    EXPECT_TRUE(imaging::allocate(page, width, height, 8, 1, false, imaging::ColorModel::Gray));
+  }
+  imaging::EncodeOptions lzw;
+  lzw.tiff_compression = imaging::kTiffLZW;
+  imaging::EncodedBytes file;
+  EXPECT_TRUE(imaging::encode_tiff(pages, lzw, file));
+  return std::vector<std::uint8_t>(file.begin(), file.end());
+}
+
+TEST(CodecLimits, OneBudgetHoldsForEveryPageOfALoadBeforeItsMemoryIsTaken) {
+  constexpr std::int32_t kSide = 512;
+  constexpr std::uint64_t kPage = kSide * kSide;
+  const std::vector<std::uint8_t> five = grey_pages(5, kSide, kSide);
+  struct Case {
+    const char *name;
+    std::uint64_t budget;
+    bool decodes;
+    int allocations;  // pages taken before the refusal: none beyond the budget
+  };
+  const Case cases[] = {
+      {"four pages' worth", 4 * kPage, false, 4},
+      {"five pages' worth", 5 * kPage, true, 5},
+      {"half a page", kPage / 2, false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    imaging::DecodeOptions options;
+    options.max_load_bytes = c.budget;
+    count_allocations();
+    imaging::Result<Decoded> d = imaging::decode(five.data(), five.size(), options);
+    EXPECT_EQ(qvx_fault_calls("imaging.alloc"), c.allocations);
+    qvx_fault_disarm_all();
+    ASSERT_EQ(d.ok(), c.decodes) << (d ? "" : d.error().message);
+    if (c.decodes) {
+      EXPECT_EQ(d->pages.size(), 5u);
+      continue;
+    }
+    EXPECT_EQ(d.error().kind, imaging::Failure::TooLarge);
+    EXPECT_EQ(
+        d.error().message.rfind("TIFF: image too large in total (another 512 x 512 pixels", 0), 0u)
+        << d.error().message;
+  }
+  // Turning a page upright replaces it: a budget of one page is enough.
+  const std::vector<std::uint8_t> turned =
+      codec_test::tiff_file(64, 32, {{274, 3, 6}}, std::vector<std::uint8_t>(64 * 32, 9));
+  imaging::DecodeOptions one_page;
+  one_page.max_load_bytes = 64 * 32;
+  imaging::Result<Decoded> upright = imaging::decode(turned.data(), turned.size(), one_page);
+  ASSERT_TRUE(upright.ok()) << upright.error().message;
+  EXPECT_EQ(upright->width, 32);
+}
+
+// A one-strip grey TIFF whose strip offset points 100 bytes before the end of the file, so that
+// the 256 bytes of the strip run past it.
+std::vector<std::uint8_t> strip_past_the_end() {
+  std::vector<std::uint8_t> file =
+      codec_test::tiff_file(16, 16, {}, std::vector<std::uint8_t>(256, 7));
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(file[at]) | std::uint32_t(file[at + 1]) << 8 |
+           std::uint32_t(file[at + 2]) << 16 | std::uint32_t(file[at + 3]) << 24;
+  };
+  const std::size_t ifd = u32(4);
+  const std::size_t count = file[ifd] | file[ifd + 1] << 8;
+  for (std::size_t e = ifd + 2; e < ifd + 2 + 12 * count; e += 12) {
+    if ((file[e] | file[e + 1] << 8) != 273) continue;
+    const std::uint32_t offset = std::uint32_t(file.size() - 100);
+    for (int i = 0; i < 4; ++i) file[e + 8 + i] = std::uint8_t(offset >> (8 * i));
+  }
+  return file;
+}
+
+// A TIFF of `count` 1 × 1 pages.
+std::vector<std::uint8_t> tiny_pages(int count) { return grey_pages(count, 1, 1); }
+
+TEST(CodecLimits, EachFailureSaysWhyInOneLineWithItsKind) {
+  using imaging::Failure;
+  std::vector<std::uint8_t> half_gif = codec_test::corpus_file("gif/hopper.gif");  // one frame
+  half_gif.resize(half_gif.size() / 2);
+  struct Case {
+    const char *name;
+    std::vector<std::uint8_t> bytes;
+    Failure kind;
+    const char *reason;
+  };
+  const Case cases[] = {
+      {"text",
+       {'h', 'e', 'l', 'l', 'o'},
+       Failure::NotAnImage,
+       "decode: not a PNG, JPEG, GIF, TIFF or BMP file"},
+      {"PNG cut in its data", codec_test::corpus_file("bad/truncated_image.png"),
+       Failure::Truncated, "PNG: file is truncated"},
+      {"JPEG cut in its data", codec_test::corpus_file("bad/truncated_jpeg.jpg"),
+       Failure::Truncated, "JPEG: file is truncated"},
+      {"GIF cut in its first frame", half_gif, Failure::Truncated, "GIF: file is truncated"},
+      {"BMP cut in its rows", codec_test::corpus_file("bad/shortfile.bmp"), Failure::Truncated,
+       "BMP: pixel data is truncated"},
+      {"lossless JPEG", codec_test::corpus_file("jpeg/jpeg_lossless_sel4.jpg"),
+       Failure::Unsupported, "JPEG: lossless JPEG is not supported"},
+      {"TIFF whose strip runs past the end", strip_past_the_end(), Failure::Truncated,
+       "TIFF: cannot read strip 0"},
+      {"TIFF of 1025 pages", tiny_pages(1025), Failure::TooManyPages,
+       "TIFF: too many pages (more than 1024)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    imaging::Result<Decoded> d = imaging::decode(c.bytes.data(), c.bytes.size(), {});
+    ASSERT_FALSE(d.ok());
+    EXPECT_EQ(d.error().kind, c.kind) << d.error().message;
+    EXPECT_EQ(d.error().message.rfind(c.reason, 0), 0u) << d.error().message;
+    EXPECT_EQ(d.error().message.find('\n'), std::string::npos);
+  }
+  Decoded most;
+  const std::vector<std::uint8_t> allowed = tiny_pages(1024);
+  EXPECT_TRUE(imaging::decode(allowed.data(), allowed.size(), {}, most));
 }
 
 struct Sample {

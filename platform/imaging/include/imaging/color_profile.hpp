@@ -22,7 +22,7 @@ namespace imaging {
 constexpr std::size_t kMaxProfileBytes = std::size_t(4) << 20;
 
 struct ColorProfile {
-  std::vector<std::uint8_t> bytes;  // the profile as the file holds it
+  std::vector<std::uint8_t> bytes;     // the profile as the file holds it
   ColorModel space = ColorModel::RGB;  // the colour space of the pixels it describes
   std::string description;             // its description tag, e.g. "Adobe RGB (1998)"; may be empty
 };

@@ -132,7 +132,7 @@ Result<Decoded> decode(const std::uint8_t *bytes, std::size_t size, const Decode
   Decoded result;
   result.format = codec->format;
   const char *prefix = format_name(codec->format);
-  codec::DecodeJob job{options, {}};
+  codec::DecodeJob job{options};
   Result<> decoded = failure(Failure::OutOfMemory, "out of memory");
   try {
     decoded = codec->decode(bytes, size, job, result);

@@ -10,7 +10,7 @@ namespace imaging::codec {
 namespace {
 
 constexpr unsigned kIccMarker = JPEG_APP0 + 2;
-constexpr char kIccName[] = "ICC_PROFILE";  // and its terminating zero
+constexpr char kIccName[] = "ICC_PROFILE";            // and its terminating zero
 constexpr std::size_t kHeader = sizeof kIccName + 2;  // name, sequence number, count
 
 bool is_icc_chunk(const jpeg_marker_struct &m) {

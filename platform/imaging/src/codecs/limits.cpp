@@ -10,7 +10,10 @@ namespace imaging::codec {
 namespace {
 constexpr double kMetresPerInch = 0.0254;
 
-std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+std::string megabytes(std::uint64_t bytes) {
+  if (bytes < (std::uint64_t(1) << 20)) return std::to_string(bytes) + " bytes";
+  return std::to_string(bytes >> 20) + " MB";
+}
 }  // namespace
 
 bool fail(Error *error, const char *prefix, const std::string &why) {
@@ -44,10 +47,10 @@ Result<> LoadBudget::allocate(Bitmap &out, std::int32_t width, std::int32_t heig
        7) /
       8 * std::uint64_t(height);
   if (bytes > left_) {
-    return failure(Failure::TooLarge, "pages too large in total (" + std::to_string(width) + " x " +
-                                          std::to_string(height) +
-                                          " pixels more would take the load over its " +
-                                          megabytes(kMaxLoadBytes) + " of pixels)");
+    return failure(Failure::TooLarge, "image too large in total (another " + std::to_string(width) +
+                                          " x " + std::to_string(height) +
+                                          " pixels would take the load over its " +
+                                          megabytes(whole_) + " of pixel memory)");
   }
   Error error;
   auto make = zeroed ? imaging::allocate : imaging::allocate_for_overwrite;
@@ -58,7 +61,7 @@ Result<> LoadBudget::allocate(Bitmap &out, std::int32_t width, std::int32_t heig
 }
 
 void LoadBudget::release(const Bitmap &bitmap) {
-  left_ = std::min(kMaxLoadBytes, left_ + bitmap.byte_size());
+  left_ = std::min(whole_, left_ + bitmap.byte_size());
 }
 
 Result<> fault_check(const char *site) {

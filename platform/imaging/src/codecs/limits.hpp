@@ -3,6 +3,7 @@
 // one-line errors of the encoders, which name the format first ("PNG: ...").
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -23,35 +24,31 @@ Error unsupported(std::string what);
 // "image too large (W x H pixels; the limit is ...)" or "empty image" error.
 Result<> check_dimensions(std::int64_t width, std::int64_t height);
 
-// The pixel memory one load (every page of a TIFF, every frame of a GIF, every copy a
-// decoder makes on the way) may take at once: twice the largest single bitmap, so that the
-// largest image and its upright copy fit, and five huge pages of a small file do not.
-constexpr std::uint64_t kMaxLoadBytes = std::uint64_t(1) << 30;
-
 // What is left of a load's budget. Every decoder allocation goes through it, so that the
 // check comes before the memory is taken.
 class LoadBudget {
  public:
+  explicit LoadBudget(std::uint64_t bytes) : left_(std::min(bytes, kMaxLoadBytes)), whole_(left_) {}
+
   // A bitmap of the shape (zero-filled unless `zeroed` is false: only for a caller that
   // writes every byte), its bytes counted; fails without allocating when the size is over
   // the limit of one image or over what is left.
   Result<> allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
                     int samples_per_pixel, bool has_alpha, ColorModel model, bool zeroed = true);
 
-  // Gives back the bytes of a bitmap that the load no longer holds (a stored page after its
-  // upright copy is made).
+  // Gives back the bytes of a bitmap that the load no longer holds (a stored page about to be
+  // replaced by its upright copy).
   void release(const Bitmap &bitmap);
 
-  std::uint64_t left() const { return left_; }
-
  private:
-  std::uint64_t left_ = kMaxLoadBytes;
+  std::uint64_t left_;
+  std::uint64_t whole_;
 };
 
 // One load: the caller's options and the budget every page draws on.
 struct DecodeJob {
   const DecodeOptions &options;
-  LoadBudget budget;
+  LoadBudget budget{options.max_load_bytes};
 };
 
 // An "injected failure" error when the armed fault `site` fires now.

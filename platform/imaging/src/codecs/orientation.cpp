@@ -70,6 +70,7 @@ Result<> apply_orientation(Bitmap &bitmap, int orientation, LoadBudget &budget) 
   if (orientation < 2 || orientation > 8) return {};
   const bool swap = orientation_swaps_axes(orientation);
   Bitmap upright;
+  budget.release(bitmap);  // the stored page goes as soon as its upright copy is made
   Result<> made = budget.allocate(upright, swap ? bitmap.height : bitmap.width,
                                   swap ? bitmap.width : bitmap.height, bitmap.bits_per_sample,
                                   bitmap.samples_per_pixel, bitmap.has_alpha, bitmap.model);
@@ -78,7 +79,6 @@ Result<> apply_orientation(Bitmap &bitmap, int orientation, LoadBudget &budget) 
   upright.premultiplied = bitmap.premultiplied;
   upright.dpi_x = swap ? bitmap.dpi_y : bitmap.dpi_x;
   upright.dpi_y = swap ? bitmap.dpi_x : bitmap.dpi_y;
-  budget.release(bitmap);
   bitmap = std::move(upright);
   return {};
 }

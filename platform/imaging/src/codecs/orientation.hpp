@@ -11,8 +11,8 @@ namespace imaging::codec {
 bool orientation_swaps_axes(int orientation);
 
 // Replaces `bitmap` (taken from `budget`) with its upright form, whose memory the budget gives
-// and the stored form's memory it takes back. Codes outside 2..8 leave it as it is. Fails only
-// when the new pixels cannot be had (then `bitmap` is unchanged).
+// in place of the stored form's. Codes outside 2..8 leave it as it is. Fails only when the new
+// pixels cannot be had (then `bitmap` is unchanged).
 Result<> apply_orientation(Bitmap &bitmap, int orientation, LoadBudget &budget);
 
 }  // namespace imaging::codec

@@ -2,9 +2,7 @@
 
 namespace imaging::codec {
 
-void request_png_profile(png_structp png) {
-  png_set_chunk_malloc_max(png, kMaxProfileBytes);
-}
+void request_png_profile(png_structp png) { png_set_chunk_malloc_max(png, kMaxProfileBytes); }
 
 ProfileRef png_profile(png_structp png, png_infop info, ColorModel model) {
   png_charp name = nullptr;
