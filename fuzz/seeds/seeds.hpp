@@ -32,6 +32,10 @@ void png_seeds(Seeds &out);
 void jpeg_seeds(Seeds &out);
 void gif_seeds(Seeds &out);
 void tiff_seeds(Seeds &out);
+// Files of those formats carrying colour profiles (profile_seeds.cpp).
+void png_profile_seeds(Seeds &out);
+void jpeg_profile_seeds(Seeds &out);
+void tiff_profile_seeds(Seeds &out);
 
 extern const SeedFormat kSeedFormats[];
 extern const std::size_t kSeedFormatCount;
