@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "family/instance.h"
+#include "family/registry_dictionary.h"
 #include "family_classes.h"
 #include "objc/send.hpp"
 
@@ -19,10 +20,7 @@ void ColorConstructor(REALobject) { FamilyRegistry(); }
 void ColorDestructor(REALobject self) {
   id color = HeldObject(self);
   if (color == nullptr) return;
-  CFMutableDictionaryRef registry = FamilyRegistry();
-  if (registry != nullptr && CFDictionaryGetValue(registry, color) == self) {
-    CFDictionaryRemoveValue(registry, color);
-  }
+  RegistryLeave(FamilyRegistry(), color, self);
   objc::send<void>(color, objc::sel<"release">());
   HeldObject(self) = nullptr;
 }
@@ -48,8 +46,7 @@ void ColorConstruct(REALobject self, double red, double green, double blue, doub
   id color = NewCalibratedColor(red, green, blue, alpha);
   if (color == nullptr) return;
   HeldObject(self) = color;
-  CFMutableDictionaryRef registry = FamilyRegistry();
-  if (registry != nullptr) CFDictionaryAddValue(registry, color, self);
+  RegistryEnter(FamilyRegistry(), color, self);
 }
 
 template <objc::selector_name Component>

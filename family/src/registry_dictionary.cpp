@@ -23,6 +23,10 @@ const CFDictionaryValueCallBacks kValueCallBacks = {
 
 }  // namespace
 
+// The registry's address is published as a Gestalt value, a 32-bit integer.
+static_assert(sizeof(CFMutableDictionaryRef) == sizeof(SInt32),
+              "the registry's address is published in 32 bits");
+
 CFMutableDictionaryRef FindOrPublishRegistry() {
   SInt32 published = 0;
   if (Gestalt(kRegistryGestaltSelector, &published) == noErr) {
@@ -35,4 +39,20 @@ CFMutableDictionaryRef FindOrPublishRegistry() {
                     static_cast<SInt32>(reinterpret_cast<uintptr_t>(registry)));
   }
   return registry;
+}
+
+void RegistryEnter(CFMutableDictionaryRef registry, id object, REALobject wrapper) {
+  if (registry == nullptr || object == nullptr) return;
+  CFDictionaryAddValue(registry, object, wrapper);
+}
+
+void RegistryLeave(CFMutableDictionaryRef registry, id object, REALobject wrapper) {
+  if (wrapper != nullptr && RegistryLookup(registry, object) == wrapper) {
+    CFDictionaryRemoveValue(registry, object);
+  }
+}
+
+REALobject RegistryLookup(CFMutableDictionaryRef registry, id object) {
+  if (registry == nullptr || object == nullptr) return nullptr;
+  return static_cast<REALobject>(const_cast<void *>(CFDictionaryGetValue(registry, object)));
 }

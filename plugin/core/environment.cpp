@@ -48,23 +48,13 @@ void AdoptImage(REALobject self, objc::Retained<> image, Listing listing) {
   if (listing == Listing::kEntered) RegistryAdd(self, held);
 }
 
-void RegistryAdd(REALobject wrapper, id object) {
-  if (object == nullptr || registry == nullptr) return;
-  CFDictionaryAddValue(registry, object, wrapper);
-}
+void RegistryAdd(REALobject wrapper, id object) { RegistryEnter(registry, object, wrapper); }
 
-void RegistryRemove(REALobject wrapper, id object) {
-  if (wrapper != nullptr && RegisteredWrapper(object) == wrapper) {
-    CFDictionaryRemoveValue(registry, object);
-  }
-}
+void RegistryRemove(REALobject wrapper, id object) { RegistryLeave(registry, object, wrapper); }
 
 bool HasRegistry() { return registry != nullptr; }
 
-REALobject RegisteredWrapper(id object) {
-  if (registry == nullptr || object == nullptr) return nullptr;
-  return static_cast<REALobject>(const_cast<void *>(CFDictionaryGetValue(registry, object)));
-}
+REALobject RegisteredWrapper(id object) { return RegistryLookup(registry, object); }
 
 REALobject WrapperForImage(id image) { return WrapperForObject(image, family::kImageClass); }
 REALobject WrapperForColor(id color) { return WrapperForObject(color, family::kColorClass); }

@@ -1,9 +1,10 @@
-// Categories from static module records, laid out as a bundle carries them: the ten-method
-// image category installed with its encodings as written, a category waiting for its class,
+// Categories from static module records, laid out as a bundle carries them: a category
+// installed with its encodings as written, a category waiting for its class,
 // category methods replacing the class's own, and modules that are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "objc/debug.hpp"
 #include "objc/module.h"
@@ -17,42 +18,29 @@ using objc::Retained;
 using objc::sel;
 using objc::send;
 
-id ScaleFully(id self, SEL, Size, float, BOOL, BOOL) { return self; }
-id ScaleWithFraction(id self, SEL, Size, float) { return self; }
-id Fade(id self, SEL, float fraction) { return fraction > 0.5f ? self : nullptr; }
-id Scale(id self, SEL, Size) { return self; }
-id Representation(id self, SEL) { return self; }
-id JpegWithFactor(id self, SEL, float) { return self; }
+// A small category of the test's own, with the argument kinds categories carry: a structure,
+// floats and chars, and none at all.
+id Resized(id self, SEL, Size size, float fraction, BOOL flip) {
+  return size.width == 1 && size.height == 2 && fraction == 0.5f && flip ? self : nullptr;
+}
+id Faded(id self, SEL, float fraction) { return fraction > 0.5f ? self : nullptr; }
+id Plain(id self, SEL) { return self; }
 
 const struct {
   const char *selector, *types;
-} kImageAdditions[] = {
-    {"imageByScalingToSizeQVX:fraction:flipImage:proportionally:", "@28@0:4{_NSSize=ff}8f16c20c24"},
-    {"imageByScalingToSizeQVX:fraction:", "@20@0:4{_NSSize=ff}8f16"},
-    {"imageByFadingToFraction:", "@12@0:4f8"},
-    {"imageByScalingToSizeQVX:", "@16@0:4{_NSSize=ff}8"},
-    {"GIFRepresentationQVX", "@8@0:4"},
-    {"BMPRepresentationQVX", "@8@0:4"},
-    {"PNGRepresentationQVX", "@8@0:4"},
-    {"JPEGRepresentationWithCompressionFactorQVX:", "@12@0:4f8"},
-    {"JPEGRepresentationQVX", "@8@0:4"},
-    {"opaqueBitmapImageRepQVX", "@8@0:4"},
+} kShapeMethods[] = {
+    {"resizedTo:fraction:flip:", "@24@0:4{_NSSize=ff}8f16c20"},
+    {"faded:", "@12@0:4f8"},
+    {"plain", "@8@0:4"},
 };
 
-objc::static_method_list<10> image_methods = {
+objc::static_method_list<3> shape_methods = {
     nullptr,
-    10,
+    3,
     {
-        {kImageAdditions[0].selector, kImageAdditions[0].types, Imp(ScaleFully)},
-        {kImageAdditions[1].selector, kImageAdditions[1].types, Imp(ScaleWithFraction)},
-        {kImageAdditions[2].selector, kImageAdditions[2].types, Imp(Fade)},
-        {kImageAdditions[3].selector, kImageAdditions[3].types, Imp(Scale)},
-        {kImageAdditions[4].selector, kImageAdditions[4].types, Imp(Representation)},
-        {kImageAdditions[5].selector, kImageAdditions[5].types, Imp(Representation)},
-        {kImageAdditions[6].selector, kImageAdditions[6].types, Imp(Representation)},
-        {kImageAdditions[7].selector, kImageAdditions[7].types, Imp(JpegWithFactor)},
-        {kImageAdditions[8].selector, kImageAdditions[8].types, Imp(Representation)},
-        {kImageAdditions[9].selector, kImageAdditions[9].types, Imp(Representation)},
+        {kShapeMethods[0].selector, kShapeMethods[0].types, Imp(Resized)},
+        {kShapeMethods[1].selector, kShapeMethods[1].types, Imp(Faded)},
+        {kShapeMethods[2].selector, kShapeMethods[2].types, Imp(Plain)},
     },
 };
 
@@ -75,35 +63,34 @@ const objc::LoadedCategory *FindLoaded(const std::vector<objc::LoadedCategory> &
   return found != all.end() ? &*found : nullptr;
 }
 
-TEST(Category, TenImageMethodsInstalledWithTheirEncodings) {
-  Class image = MakeClass("NSImage");
-  CategoryModule record("ImageAdditionsQVX_Test", class_getName(image), image_methods.get());
+TEST(Category, MethodsInstalledWithTheirEncodingsInOrder) {
+  Class canvas = MakeClass("Canvas");
+  CategoryModule record("ShapesCategory", class_getName(canvas), shape_methods.get());
   __objc_exec_class(&record.module);
 
-  for (const auto &row : kImageAdditions) {
-    Method method = class_getInstanceMethod(image, sel_registerName(row.selector));
+  for (const auto &row : kShapeMethods) {
+    Method method = class_getInstanceMethod(canvas, sel_registerName(row.selector));
     ASSERT_NE(method, nullptr) << row.selector;
     EXPECT_STREQ(method_getTypeEncoding(method), row.types);
     EXPECT_STREQ(sel_getName(method_getName(method)), row.selector);
   }
-  Retained<> object = Retained<>::adopt(send<id>(image, sel<"new">()));
+  Retained<> object = Retained<>::adopt(send<id>(canvas, sel<"new">()));
   id o = object.get();
-  EXPECT_EQ(send<id>(o, sel<"imageByScalingToSizeQVX:fraction:flipImage:proportionally:">(),
-                     Size{1, 2}, 0.5f, static_cast<BOOL>(YES), static_cast<BOOL>(NO)),
-            o);
-  EXPECT_EQ(send<id>(o, sel<"imageByFadingToFraction:">(), 0.75f), o);
-  EXPECT_EQ(send<id>(o, sel<"imageByFadingToFraction:">(), 0.25f), nullptr);
-  EXPECT_EQ(send<id>(o, sel<"opaqueBitmapImageRepQVX">()), o);
+  EXPECT_EQ(
+      send<id>(o, sel<"resizedTo:fraction:flip:">(), Size{1, 2}, 0.5f, static_cast<BOOL>(YES)), o);
+  EXPECT_EQ(send<id>(o, sel<"faded:">(), 0.75f), o);
+  EXPECT_EQ(send<id>(o, sel<"faded:">(), 0.25f), nullptr);
+  EXPECT_EQ(send<id>(o, sel<"plain">()), o);
 
   auto loaded = objc::loaded_categories();
-  const objc::LoadedCategory *listed = FindLoaded(loaded, "ImageAdditionsQVX_Test");
+  const objc::LoadedCategory *listed = FindLoaded(loaded, "ShapesCategory");
   ASSERT_NE(listed, nullptr);
-  EXPECT_EQ(listed->class_name, class_getName(image));
+  EXPECT_EQ(listed->class_name, class_getName(canvas));
   EXPECT_TRUE(listed->installed);
-  ASSERT_EQ(listed->methods.size(), 10u);
-  for (std::size_t i = 0; i < 10; ++i) {
-    EXPECT_EQ(listed->methods[i].selector, kImageAdditions[i].selector);
-    EXPECT_EQ(listed->methods[i].types, kImageAdditions[i].types);
+  ASSERT_EQ(listed->methods.size(), std::size(kShapeMethods));
+  for (std::size_t i = 0; i < std::size(kShapeMethods); ++i) {
+    EXPECT_EQ(listed->methods[i].selector, kShapeMethods[i].selector);
+    EXPECT_EQ(listed->methods[i].types, kShapeMethods[i].types);
     EXPECT_FALSE(listed->methods[i].class_method);
   }
 }
