@@ -170,6 +170,36 @@ TEST(CodecTiff, OrientationTagTurnsThePageWhenAsked) {
   EXPECT_EQ(codec_test::pixel(upright.pages[0], 589, 0), codec_test::pixel(stored.pages[0], 0, 0));
 }
 
+TEST(CodecTiff, EveryOrientationTagPutsTheStoredCornerWhereItSays) {
+  // A 3 × 2 page whose stored pixels are 10, 20, ... 60; the tag says where the stored first
+  // row and column go: 1 top left as stored ... 5-8 with the sides swapped.
+  const std::vector<std::uint8_t> stored = {10, 20, 30, 40, 50, 60};
+  struct Case {
+    std::uint32_t orientation;
+    std::int32_t width, height;  // upright
+    std::int32_t x, y;           // where the stored top-left pixel lands
+  };
+  const Case cases[] = {{1, 3, 2, 0, 0}, {2, 3, 2, 2, 0}, {3, 3, 2, 2, 1}, {4, 3, 2, 0, 1},
+                        {5, 2, 3, 0, 0}, {6, 2, 3, 1, 0}, {7, 2, 3, 1, 2}, {8, 2, 3, 0, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const std::vector<std::uint8_t> bytes =
+        codec_test::tiff_file(3, 2, {{274, 3, c.orientation}}, stored);
+    imaging::DecodeOptions as_stored;
+    as_stored.apply_orientation = false;
+    imaging::Result<Decoded> upright = imaging::decode(bytes.data(), bytes.size(), {});
+    imaging::Result<Decoded> kept = imaging::decode(bytes.data(), bytes.size(), as_stored);
+    ASSERT_TRUE(upright.ok() && kept.ok());
+    EXPECT_EQ(upright->orientation, int(c.orientation));
+    EXPECT_EQ(kept->orientation, int(c.orientation));
+    EXPECT_EQ(kept->width, 3);
+    EXPECT_EQ(upright->width, c.width);
+    EXPECT_EQ(upright->height, c.height);
+    EXPECT_EQ(upright->pages[0].row(c.y)[c.x], 10);
+    EXPECT_EQ(kept->pages[0].row(0)[0], 10);
+  }
+}
+
 TEST(CodecTiff, ResolutionFollowsTheUnit) {
   struct Case {
     const char *name;
