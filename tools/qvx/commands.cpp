@@ -1,9 +1,6 @@
 #include "commands.hpp"
 
 #include <array>
-#include <cstdio>
-
-#include "line_text.hpp"
 
 namespace qvx {
 namespace {
@@ -15,7 +12,7 @@ const std::array<Command, 5> kCommands{{
      "words of its class record, each method row with its flags and whether host code can\n"
      "assign it, the shared methods, the properties and the constants; then the categories\n"
      "the bundles add to Cocoa classes, with each method's selector and type encoding.",
-     run_classes},
+     "qvx_command_classes"},
     {"info", "[--json] [--max-input SIZE] FILE...",
      "describe images: format, pixel and point size, representations, alpha, colour space",
      "Loads each FILE (- for standard input) with initWithData and prints one line: the file,\n"
@@ -28,7 +25,7 @@ const std::array<Command, 5> kCommands{{
      "colorSpaceName, hasAlpha, isOpaque and size. A file that cannot be read or is not an\n"
      "image gets one line on standard error, and the status is 1; the other files are still\n"
      "described. At most --max-input of each file is read (default 256M; K, M or G).",
-     run_info},
+     "qvx_command_info"},
     {"convert", "IN OUT [options] | IN... --out-dir DIR [--format EXT] [-j N] [options]",
      "convert images to PNG, JPEG, TIFF, GIF or BMP; scale, fade, flip",
      "Loads IN, transforms it as asked and encodes it in the format of OUT's extension (.png,\n"
@@ -63,7 +60,7 @@ const std::array<Command, 5> kCommands{{
      "itself. On a terminal a progress line is kept up to date. Each\n"
      "failure is one line on standard error naming its file; the status is 1 when any\n"
      "file failed, and the other files are still converted.",
-     run_convert},
+     "qvx_command_convert"},
     {"load", "[--timeout SECONDS] [--max-input SIZE] FILE|URL",
      "load an image from a file or URL: each representation's pixel and point size",
      "Loads FILE or URL with initWithContentsOfURL, as a host program loads an image from\n"
@@ -73,9 +70,9 @@ const std::array<Command, 5> kCommands{{
      "(default 30 s) and --max-input (default 256M), following at most 5 redirects; files,\n"
      "FIFOs and devices are read to their end within --max-input. When nothing loads, one\n"
      "line on standard error names the input and the reason, and the status is 1.",
-     run_load},
+     "qvx_command_load"},
     {"help", "[command]", "show what a command does",
-     "Without a command, lists the commands; with one, shows what it does.", run_help},
+     "Without a command, lists the commands; with one, shows what it does.", nullptr},
 }};
 
 }  // namespace
@@ -87,20 +84,6 @@ const Command *find_command(std::string_view name) {
     if (name == command.name) return &command;
   }
   return nullptr;
-}
-
-void say(const std::string &message) {
-  std::fprintf(stderr, "qvx: %s\n", escape_controls(message).c_str());
-}
-
-Status fail(const std::string &message) {
-  say(message);
-  return kFailure;
-}
-
-Status usage_error(const std::string &message) {
-  std::fprintf(stderr, "qvx: %s (see qvx --help)\n", escape_controls(message).c_str());
-  return kUsage;
 }
 
 }  // namespace qvx

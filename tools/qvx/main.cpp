@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_library.hpp"
 #include "commands.hpp"
 
 namespace {
@@ -31,7 +32,8 @@ int dispatch(std::vector<std::string> args) {
   const qvx::Command *command = qvx::find_command(name);
   if (command == nullptr) return qvx::usage_error("unknown command '" + name + "'");
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return qvx::run_help({name});
-  return command->run(args);
+  if (command->entry == nullptr) return qvx::run_help(args);
+  return qvx::run_from_library(*command, args);
 }
 
 }  // namespace

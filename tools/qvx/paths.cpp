@@ -1,5 +1,7 @@
 #include "paths.hpp"
 
+#include <unistd.h>
+
 #include <cctype>
 
 namespace qvx {
@@ -40,6 +42,13 @@ std::string ascii_lower(std::string_view text) {
   std::string lower(text);
   for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
+}
+
+std::string program_install_folder() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "..";
+  return folder_of(folder_of(std::string(path, static_cast<std::size_t>(n))));
 }
 
 }  // namespace qvx

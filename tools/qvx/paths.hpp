@@ -17,5 +17,8 @@ std::string stem_of(std::string_view path);
 // ("a.tar.gz" gives "gz"; ".profile" and "a." give "").
 std::string extension_of(std::string_view path);
 std::string ascii_lower(std::string_view text);
+// The folder above the one holding the running program: build/ for build/bin/qvx ("..", when
+// the system does not say where the program is).
+std::string program_install_folder();
 
 }  // namespace qvx
