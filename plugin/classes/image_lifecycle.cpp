@@ -39,12 +39,7 @@ id GeneralPasteboard() {
 
 void ImageDestructor(REALobject self) {
   EnsureCocoaEnvironment();
-  PooledGuardedCall([&] {
-    id image = HeldObject(self);
-    if (image == nullptr) return;
-    RegistryRemove(self, image);
-    objc::send<void>(image, objc::sel<"release">());
-  });
+  PooledGuardedCall([&] { ReleaseHeldObject(self); });
   HeldObject(self) = nullptr;
 }
 

@@ -7,10 +7,7 @@
 void ImageRepDestructor(REALobject self) {
   EnsureCocoaEnvironment();
   GuardedCall([&] {
-    id rep = HeldObject(self);
-    if (rep == nullptr) return;
-    RegistryRemove(self, rep);
-    objc::send<void>(rep, objc::sel<"release">());
-    HeldObject(self) = nullptr;
+    ReleaseHeldObject(self);
+    HeldObject(self) = nullptr;  // not reached when the release raised
   });
 }

@@ -48,6 +48,13 @@ void AdoptImage(REALobject self, objc::Retained<> image, Listing listing) {
   if (listing == Listing::kEntered) RegistryAdd(self, held);
 }
 
+void ReleaseHeldObject(REALobject wrapper) {
+  id held = HeldObject(wrapper);
+  if (held == nullptr) return;
+  RegistryRemove(wrapper, held);
+  objc::send<void>(held, objc::sel<"release">());
+}
+
 void RegistryAdd(REALobject wrapper, id object) { RegistryEnter(registry, object, wrapper); }
 
 void RegistryRemove(REALobject wrapper, id object) { RegistryLeave(registry, object, wrapper); }

@@ -21,6 +21,10 @@ enum class Listing { kEntered, kUnlisted };
 // way.
 void AdoptImage(REALobject self, objc::Retained<> image, Listing listing = Listing::kEntered);
 
+// The counterpart of AdoptImage, for the destructors: the object in word 0 leaves the registry,
+// then is released. Word 0 still holds its address; the caller clears it. Nothing for nil.
+void ReleaseHeldObject(REALobject wrapper);
+
 void RegistryAdd(REALobject wrapper, id object);
 // Removes the entry of object when it names wrapper; an entry that names another wrapper (one
 // that holds the same object and was entered first) stays. Wrappers that hold their object
