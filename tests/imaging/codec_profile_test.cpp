@@ -223,6 +223,30 @@ TEST(CodecProfile, PngProfilesThatCannotBeUsedLeaveTheImageUntagged) {
   }
 }
 
+// The profile with the data of one tag (found in the tag table) made unreadable: lcms2 still
+// opens it and sees the tag, but cannot build a conversion from it.
+std::vector<std::uint8_t> with_broken_tag(std::vector<std::uint8_t> profile, const char tag[4]) {
+  auto be32 = [&](std::size_t at) {
+    return std::uint32_t(profile[at]) << 24 | std::uint32_t(profile[at + 1]) << 16 |
+           std::uint32_t(profile[at + 2]) << 8 | profile[at + 3];
+  };
+  const std::uint32_t count = be32(128);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t entry = 132 + std::size_t(i) * 12;
+    if (std::memcmp(&profile[entry], tag, 4) == 0) std::memcpy(&profile[be32(entry + 4)], "zzzz", 4);
+  }
+  return profile;
+}
+
+TEST(CodecProfile, AProfileLcmsCannotConvertFromIsNoProfile) {
+  const std::vector<std::uint8_t> broken =
+      with_broken_tag(ProfileBytes(TestProfile::AdobeRgb), "rTRC");
+  ASSERT_NE(broken, ProfileBytes(TestProfile::AdobeRgb));
+  EXPECT_EQ(imaging::profile_from_bytes(broken.data(), broken.size(), ColorModel::RGB), nullptr);
+  const Decoded d = decoded(png_with_iccp(iccp_data(broken)));
+  EXPECT_EQ(d.pages[0].profile, nullptr);
+}
+
 TEST(CodecProfile, PngSrgbChunkTagsSrgbAndGammaAloneIsIgnored) {
   const std::vector<std::uint8_t> plain = encoded(imaging::Format::PNG, ramp(ColorModel::RGB));
   auto with_chunk = [&](const char type[4], const std::vector<std::uint8_t> &data) {

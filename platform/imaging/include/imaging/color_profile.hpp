@@ -1,8 +1,9 @@
 // The ICC colour profile an image file carries, kept with the pixels it describes.
 //
 // A profile is opened and checked by lcms2 once, when it is read: bytes that lcms2 cannot
-// open, profiles larger than kMaxProfileBytes, and profiles whose colour space does not match
-// the pixels (an RGB profile on grey pixels) give no profile, and the pixels count as sRGB, as
+// open or cannot build a conversion into sRGB from, profiles larger than kMaxProfileBytes, and
+// profiles whose colour space does not match the pixels (an RGB profile on grey pixels) give
+// no profile, and the pixels count as sRGB, as
 // untagged pixels do. Bitmaps share one immutable profile (a decoded page, its scaled decodes
 // and the representation made from it); what is drawn from them is sRGB and untagged.
 #pragma once
@@ -30,7 +31,8 @@ struct ColorProfile {
 using ProfileRef = std::shared_ptr<const ColorProfile>;
 
 // The profile of `size` bytes for pixels of `pixels`' colour model, or null (no profile) when
-// the bytes are empty, too large, not a profile lcms2 opens, or of another colour space.
+// the bytes are empty, too large, not a profile lcms2 opens and converts from, or of another
+// colour space.
 ProfileRef profile_from_bytes(const std::uint8_t *bytes, std::size_t size, ColorModel pixels);
 
 // lcms2's own RGB sRGB profile (IEC 61966-2.1), for files that say they are sRGB without

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "color/lcms_handles.hpp"
+#include "color/transforms.hpp"
 
 namespace imaging {
 namespace {
@@ -57,6 +58,7 @@ ProfileRef profile_from_bytes(const std::uint8_t *bytes, std::size_t size, Color
   } catch (const std::bad_alloc &) {
     return nullptr;
   }
+  if (!color::converts_to_srgb(*made)) return nullptr;  // fails in lcms2 later: no profile
   return made;
 }
 

@@ -29,6 +29,7 @@ struct Entry {
   ProfileKey profile;
   Format in = 0, out = 0;
   TransformRef transform;  // null: no conversion needed (or none possible)
+  bool usable = false;     // lcms2 could build the transform (or knew it was the identity)
 };
 
 struct Cache {
@@ -76,25 +77,53 @@ cmsHTRANSFORM Build(cmsHPROFILE from, cmsHPROFILE to, Format in, Format out) {
   return cmsCreateTransformTHR(QuietContext(), from, in, to, out, INTENT_PERCEPTUAL, flags);
 }
 
-// Builds the transform, or null when none is needed or lcms2 cannot make one.
-TransformRef Make(const ColorProfile &profile, Format in, Format out) {
+// Builds the transform: none when none is needed (usable) or lcms2 cannot make one.
+Entry Make(const ColorProfile &profile, Format in, Format out) {
+  Entry entry{KeyOf(profile), in, out, nullptr, false};
   ProfileHandle from(cmsOpenProfileFromMemTHR(QuietContext(), profile.bytes.data(),
                                               cmsUInt32Number(profile.bytes.size())));
   ProfileHandle srgb(cmsCreate_sRGBProfileTHR(QuietContext()));
-  if (!from || !srgb) return nullptr;
+  if (!from || !srgb) return entry;
   if (profile.space == ColorModel::RGB) {
     TransformHandle probe(Build(from.get(), srgb.get(), TYPE_RGB_8, TYPE_RGB_8));
-    if (!probe || IsIdentity(probe.get())) return nullptr;
+    if (!probe) return entry;
+    entry.usable = true;
+    if (IsIdentity(probe.get())) return entry;
   }
   TransformHandle made(Build(from.get(), srgb.get(), in, out));
-  if (!made) return nullptr;
+  if (!made) return entry;
   try {
-    auto transform = std::make_shared<const Transform>(made.get());
+    entry.transform = std::make_shared<const Transform>(made.get());
     made.release();
-    return transform;
+    entry.usable = true;
   } catch (const std::bad_alloc &) {
-    return nullptr;
+    entry.usable = false;
   }
+  return entry;
+}
+
+// The cache's entry for the conversion, made and kept when there is none.
+Entry Lookup(const ColorProfile &profile, Format in, Format out) {
+  const ProfileKey key = KeyOf(profile);
+  Cache &cache = TheCache();
+  {
+    std::lock_guard<std::mutex> hold(cache.lock);
+    for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
+      if (it->profile == key && it->in == in && it->out == out) {
+        std::rotate(it, it + 1, cache.entries.end());
+        return cache.entries.back();
+      }
+    }
+  }
+  // Built outside the lock: two threads may both build a new one; the later entry is a copy.
+  Entry made = Make(profile, in, out);
+  std::lock_guard<std::mutex> hold(cache.lock);
+  try {
+    if (cache.entries.size() == kCachedTransforms) cache.entries.erase(cache.entries.begin());
+    cache.entries.push_back(made);
+  } catch (const std::bad_alloc &) {
+  }
+  return made;
 }
 
 }  // namespace
@@ -113,26 +142,14 @@ void Transform::convert_rows(const void *in, std::size_t in_stride, void *out,
 }
 
 TransformRef to_srgb(const ColorProfile &profile, Format in, Format out) {
-  const ProfileKey key = KeyOf(profile);
-  Cache &cache = TheCache();
-  {
-    std::lock_guard<std::mutex> hold(cache.lock);
-    for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
-      if (it->profile == key && it->in == in && it->out == out) {
-        std::rotate(it, it + 1, cache.entries.end());
-        return cache.entries.back().transform;
-      }
-    }
-  }
-  // Built outside the lock: two threads may both build a new one; the later entry is a copy.
-  TransformRef made = Make(profile, in, out);
-  std::lock_guard<std::mutex> hold(cache.lock);
-  try {
-    if (cache.entries.size() == kCachedTransforms) cache.entries.erase(cache.entries.begin());
-    cache.entries.push_back({key, in, out, made});
-  } catch (const std::bad_alloc &) {
-  }
-  return made;
+  return Lookup(profile, in, out).transform;
+}
+
+bool converts_to_srgb(const ColorProfile &profile) {
+  const Format in = profile.space == ColorModel::Gray   ? TYPE_GRAY_8
+                    : profile.space == ColorModel::CMYK ? TYPE_CMYK_8
+                                                        : TYPE_RGB_8;
+  return Lookup(profile, in, TYPE_RGB_8).usable;
 }
 
 TransformRef surface_to_srgb(const ColorProfile &profile, PixelOrder order) {

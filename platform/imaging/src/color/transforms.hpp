@@ -46,6 +46,10 @@ using TransformRef = std::shared_ptr<const Transform>;
 // sRGB, as untagged ones are.
 TransformRef to_srgb(const ColorProfile &profile, Format in, Format out);
 
+// True when lcms2 can convert the profile's 8-bit pixels into sRGB (or needs not, for an sRGB
+// profile); the conversion built to find out is kept for the draws to come.
+bool converts_to_srgb(const ColorProfile &profile);
+
 // The conversion of straight (not premultiplied) surface pixels in `order` whose colour is in
 // `profile`'s space into sRGB, in place, alpha kept: RGB profiles read the three colours, grey
 // ones the grey that a grey bitmap's pixels repeat in all three. Null as to_srgb says, and for
