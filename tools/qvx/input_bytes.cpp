@@ -38,6 +38,21 @@ bool read_all(int fd, std::string &bytes, uint64_t limit, bool &over) {
   return true;
 }
 
+// A regular file of `size` bytes read straight into one buffer of its size (no doubling, no
+// bounce buffer), then to its end in case it grew meanwhile.
+bool read_regular(int fd, std::string &bytes, off_t size, uint64_t limit, bool &over) {
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = read_some(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return read_all(fd, bytes, limit, over);
+}
+
 std::string too_large(uint64_t limit) {
   return "larger than " + limit_text(limit) + " (--max-input)";
 }
@@ -56,10 +71,9 @@ Outcome<std::string> read_input(const std::string &path, uint64_t limit) {
     if (!from_stdin) close(fd);
     return Result::fail(too_large(limit));
   }
-  // A regular file's size up front: one buffer, not a doubling string's copies of a large file.
-  if (regular && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
   bool over = false;
-  bool ok = read_all(fd, bytes, limit, over);
+  bool ok = regular && info.st_size > 0 ? read_regular(fd, bytes, info.st_size, limit, over)
+                                        : read_all(fd, bytes, limit, over);
   int error = errno;
   if (!from_stdin) close(fd);
   if (!ok) return Result::fail(std::strerror(error));
