@@ -26,7 +26,12 @@
 //  - BMP: 8-bit RGB, or RGBA when bit fields give an alpha mask; palette indices beyond the
 //    palette are black; RLE pixels that the stream skips take palette entry 0; BI_JPEG and
 //    BI_PNG bitmaps decode their embedded stream.
-// Resolution is 72 dpi when the file states none.
+// Resolution is 72 dpi when the file states none. Each page carries the ICC profile its file
+// gives (imaging/color_profile.hpp): PNG's iCCP, or lcms2's sRGB for an sRGB chunk (gAMA and
+// cHRM alone are ignored); JPEG's APP2 chunks; TIFF's profile tag, page by page. CMYK pixels
+// with a CMYK profile are made sRGB through it (and carry none); without one the ink formula
+// applies. The PNG, JPEG and TIFF encoders write a bitmap's profile back; GIF and BMP files
+// have none (see imaging::srgb_pixels).
 //
 // Encoders take 1, 8 or 16-bit Bitmaps of any colour model (CMYK is converted to RGB where the
 // format has no CMYK) and write:
