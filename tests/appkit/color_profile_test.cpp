@@ -5,6 +5,7 @@
 
 #include "appkit_test_support.hpp"
 #include "drawing_test_support.hpp"
+#include "fault/fault.h"
 #include "imaging/color_profile.hpp"
 #include "test_profiles.hpp"
 
@@ -118,10 +119,14 @@ TEST_F(ColorProfileTest, ATaggedJpegDrawnSmallShowsItsScaledPixelsConvertedToSrg
   id image = appkit_test::NewImageWith(objc::sel<"initWithData:">(), DataOf(jpeg));
   ASSERT_NE(image, nullptr);
   id small = drawing_test::NewSizedImage(8, 8);
+  // The load's own decode at an eighth is what the draw reads: any further decode (the full
+  // size, for a conversion of all its pixels) would fail here and leave the drawing empty.
+  qvx_fault_arm("imaging.decode.jpeg", 1, 0);
   drawing_test::LockFocus(small);
   drawing_test::DrawImage(image, NSMakeRect(0, 0, 8, 8), NSMakeRect(0, 0, 64, 64),
                           NSCompositeCopy, 1.0f);
   drawing_test::UnlockFocus(small);
+  qvx_fault_disarm_all();
   const drawing_test::Rgba drawn = drawing_test::PixelAt(drawing_test::CachedPixels(small), 4, 4);
   EXPECT_TRUE(Near(drawn, expected, 1)) << drawn << " expected " << expected;
   EXPECT_GT(drawn.g, drawn.r) << "red and green swapped";
