@@ -117,8 +117,8 @@ void PngToPng(const Bytes &file) {
   id image = objc::send<id>(objc::send<id>(objc_getClass("NSImage"), objc::sel<"alloc">()),
                             objc::sel<"initWithData:">(), DataOf(file));
   id tiff = objc::send<id>(image, objc::sel<"TIFFRepresentation">());
-  id rep = objc::send<id>(objc_getClass("NSBitmapImageRep"), objc::sel<"imageRepWithData:">(),
-                          tiff);
+  id rep =
+      objc::send<id>(objc_getClass("NSBitmapImageRep"), objc::sel<"imageRepWithData:">(), tiff);
   benchmark::DoNotOptimize(objc::send<id>(rep, objc::sel<"representationUsingType:properties:">(),
                                           unsigned(NSPNGFileType), static_cast<id>(nullptr)));
   objc_release(image);

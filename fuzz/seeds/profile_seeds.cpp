@@ -129,8 +129,8 @@ Bytes jpeg_with(const Bytes &profile, std::initializer_list<Chunk> chunks) {
 void png_profile_seeds(Seeds &out) {
   const Bytes rgb = rgb_profile();
   out.push_back({"icc-rgb.png", tagged(imaging::Format::PNG, imaging::ColorModel::RGB, rgb)});
-  out.push_back({"icc-grey.png",
-                 tagged(imaging::Format::PNG, imaging::ColorModel::Gray, grey_profile())});
+  out.push_back(
+      {"icc-grey.png", tagged(imaging::Format::PNG, imaging::ColorModel::Gray, grey_profile())});
   out.push_back({"icc-grey-on-rgb.png", png_with(iccp(grey_profile(), false))});
   out.push_back({"icc-lab.png", png_with(iccp(lab_profile(), false))});
   out.push_back({"icc-cut.png", png_with(iccp(cut(rgb), false))});
@@ -141,12 +141,12 @@ void png_profile_seeds(Seeds &out) {
 void jpeg_profile_seeds(Seeds &out) {
   const Bytes rgb = rgb_profile();
   out.push_back({"icc-rgb.jpg", tagged(imaging::Format::JPEG, imaging::ColorModel::RGB, rgb)});
-  out.push_back({"icc-grey.jpg",
-                 tagged(imaging::Format::JPEG, imaging::ColorModel::Gray, grey_profile())});
+  out.push_back(
+      {"icc-grey.jpg", tagged(imaging::Format::JPEG, imaging::ColorModel::Gray, grey_profile())});
   out.push_back({"icc-three-chunks.jpg", jpeg_with(rgb, {{0, 1, 3}, {1, 2, 3}, {2, 3, 3}})});
   out.push_back({"icc-missing-chunk.jpg", jpeg_with(rgb, {{0, 1, 3}, {2, 3, 3}})});
-  out.push_back({"icc-repeated-chunk.jpg",
-                 jpeg_with(rgb, {{0, 1, 3}, {1, 2, 3}, {1, 2, 3}, {2, 3, 3}})});
+  out.push_back(
+      {"icc-repeated-chunk.jpg", jpeg_with(rgb, {{0, 1, 3}, {1, 2, 3}, {1, 2, 3}, {2, 3, 3}})});
   out.push_back({"icc-out-of-order.jpg", jpeg_with(rgb, {{0, 1, 3}, {2, 3, 3}, {1, 2, 3}})});
   out.push_back({"icc-counts-disagree.jpg", jpeg_with(rgb, {{0, 1, 3}, {1, 2, 4}, {2, 3, 3}})});
   out.push_back({"icc-lab.jpg", jpeg_with(lab_profile(), {{0, 1, 3}, {1, 2, 3}, {2, 3, 3}})});
@@ -157,8 +157,8 @@ void tiff_profile_seeds(Seeds &out) {
       {"icc-rgb.tif", tagged(imaging::Format::TIFF, imaging::ColorModel::RGB, rgb_profile())});
   out.push_back({"icc-rgb-on-grey.tif",
                  tagged(imaging::Format::TIFF, imaging::ColorModel::Gray, rgb_profile())});
-  out.push_back({"icc-cut.tif",
-                 tagged(imaging::Format::TIFF, imaging::ColorModel::RGB, cut(rgb_profile()))});
+  out.push_back(
+      {"icc-cut.tif", tagged(imaging::Format::TIFF, imaging::ColorModel::RGB, cut(rgb_profile()))});
 }
 
 }  // namespace seeds

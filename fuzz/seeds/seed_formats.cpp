@@ -7,8 +7,8 @@
 namespace seeds {
 
 const SeedFormat kSeedFormats[] = {
-    {"bmp", bmp_seeds}, {"png", png_seeds},   {"jpeg", jpeg_seeds},
-    {"gif", gif_seeds}, {"tiff", tiff_seeds}, {"png", png_profile_seeds},
+    {"bmp", bmp_seeds},           {"png", png_seeds},           {"jpeg", jpeg_seeds},
+    {"gif", gif_seeds},           {"tiff", tiff_seeds},         {"png", png_profile_seeds},
     {"jpeg", jpeg_profile_seeds}, {"tiff", tiff_profile_seeds},
 };
 const std::size_t kSeedFormatCount = sizeof kSeedFormats / sizeof kSeedFormats[0];

@@ -123,8 +123,8 @@ TEST_F(ColorProfileTest, ATaggedJpegDrawnSmallShowsItsScaledPixelsConvertedToSrg
   // size, for a conversion of all its pixels) would fail here and leave the drawing empty.
   qvx_fault_arm("imaging.decode.jpeg", 1, 0);
   drawing_test::LockFocus(small);
-  drawing_test::DrawImage(image, NSMakeRect(0, 0, 8, 8), NSMakeRect(0, 0, 64, 64),
-                          NSCompositeCopy, 1.0f);
+  drawing_test::DrawImage(image, NSMakeRect(0, 0, 8, 8), NSMakeRect(0, 0, 64, 64), NSCompositeCopy,
+                          1.0f);
   drawing_test::UnlockFocus(small);
   qvx_fault_disarm_all();
   const drawing_test::Rgba drawn = drawing_test::PixelAt(drawing_test::CachedPixels(small), 4, 4);

@@ -55,8 +55,8 @@ std::string Chunk(const char type[4], const std::string &data) {
   PutBe32(chunk, std::uint32_t(data.size()));
   const std::string body = std::string(type, 4) + data;
   chunk += body;
-  PutBe32(chunk, std::uint32_t(crc32(0, reinterpret_cast<const Bytef *>(body.data()),
-                                     uInt(body.size()))));
+  PutBe32(chunk,
+          std::uint32_t(crc32(0, reinterpret_cast<const Bytef *>(body.data()), uInt(body.size()))));
   return chunk;
 }
 
@@ -108,8 +108,8 @@ std::vector<std::uint8_t> ProfileBytes(TestProfile profile) {
   return bytes;
 }
 
-std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile, const std::vector<std::uint8_t> &samples,
-                                          int channels) {
+std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile,
+                                          const std::vector<std::uint8_t> &samples, int channels) {
   return ConvertedToSrgb(ProfileBytes(profile), samples, channels);
 }
 
@@ -122,12 +122,12 @@ std::vector<std::uint8_t> ConvertedToSrgb(const std::vector<std::uint8_t> &profi
                                  : channels == 3 ? TYPE_RGB_8
                                  : inverted      ? TYPE_CMYK_8_REV
                                                  : TYPE_CMYK_8;
-  cmsHTRANSFORM transform =
-      cmsCreateTransform(from, format, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  cmsHTRANSFORM transform = cmsCreateTransform(from, format, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
   std::vector<std::uint8_t> out(samples.size() / channels * 3);
   EXPECT_NE(transform, nullptr);
   if (transform != nullptr) {
-    cmsDoTransform(transform, samples.data(), out.data(), cmsUInt32Number(samples.size() / channels));
+    cmsDoTransform(transform, samples.data(), out.data(),
+                   cmsUInt32Number(samples.size() / channels));
     cmsDeleteTransform(transform);
   }
   if (from != nullptr) cmsCloseProfile(from);

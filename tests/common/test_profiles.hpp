@@ -10,10 +10,10 @@
 namespace qvxtest {
 
 enum class TestProfile {
-  AdobeRgb,        // Adobe RGB (1998) primaries, gamma 2.2, described "Adobe RGB (1998)"
-  SwappedRedGreen, // sRGB's primaries with red and green swapped, gamma 2.2
-  Gray,            // D65 grey, gamma 2.2
-  Srgb,            // lcms2's sRGB
+  AdobeRgb,         // Adobe RGB (1998) primaries, gamma 2.2, described "Adobe RGB (1998)"
+  SwappedRedGreen,  // sRGB's primaries with red and green swapped, gamma 2.2
+  Gray,             // D65 grey, gamma 2.2
+  Srgb,             // lcms2's sRGB
 };
 
 // The profile's bytes (the test fails when lcms2 cannot make them).
@@ -21,8 +21,8 @@ std::vector<std::uint8_t> ProfileBytes(TestProfile profile);
 
 // What lcms2 itself makes of 8-bit samples in `profile`'s space (RGB or grey, `channels` a
 // pixel, no alpha) converted to sRGB with the perceptual intent.
-std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile, const std::vector<std::uint8_t> &samples,
-                                          int channels);
+std::vector<std::uint8_t> ConvertedToSrgb(TestProfile profile,
+                                          const std::vector<std::uint8_t> &samples, int channels);
 
 // lcms2's conversion to sRGB of 8-bit samples in the space of the profile given by its bytes:
 // `channels` 1 (grey), 3 (RGB) or 4 (CMYK inks, `inverted` for Adobe's 255 − ink), no alpha.

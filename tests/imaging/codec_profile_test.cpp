@@ -96,9 +96,8 @@ TEST(CodecProfile, ProfilesOfRealFilesSurviveBeingWrittenAgain) {
 }
 
 TEST(CodecProfile, UntaggedBitmapsStayUntaggedThroughEveryFormat) {
-  for (imaging::Format format : {imaging::Format::PNG, imaging::Format::JPEG,
-                                 imaging::Format::TIFF, imaging::Format::BMP,
-                                 imaging::Format::GIF}) {
+  for (imaging::Format format : {imaging::Format::PNG, imaging::Format::JPEG, imaging::Format::TIFF,
+                                 imaging::Format::BMP, imaging::Format::GIF}) {
     SCOPED_TRACE(imaging::format_name(format));
     const Decoded d = decoded(encoded(format, ramp(ColorModel::RGB)));
     ASSERT_FALSE(d.pages.empty());
@@ -233,7 +232,8 @@ std::vector<std::uint8_t> with_broken_tag(std::vector<std::uint8_t> profile, con
   const std::uint32_t count = be32(128);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::size_t entry = 132 + std::size_t(i) * 12;
-    if (std::memcmp(&profile[entry], tag, 4) == 0) std::memcpy(&profile[be32(entry + 4)], "zzzz", 4);
+    if (std::memcmp(&profile[entry], tag, 4) == 0)
+      std::memcpy(&profile[be32(entry + 4)], "zzzz", 4);
   }
   return profile;
 }
@@ -346,7 +346,8 @@ TEST(CodecProfile, CmykTiffWithAProfileIsConvertedAsLcmsConvertsIt) {
   imaging::Bitmap cmyk;
   ASSERT_TRUE(imaging::allocate(cmyk, 12, 5, 8, 4, false, ColorModel::CMYK));
   for (std::int32_t y = 0; y < cmyk.height; ++y) {
-    for (std::int32_t x = 0; x < cmyk.width * 4; ++x) cmyk.row(y)[x] = std::uint8_t(x * 21 + y * 50);
+    for (std::int32_t x = 0; x < cmyk.width * 4; ++x)
+      cmyk.row(y)[x] = std::uint8_t(x * 21 + y * 50);
   }
   const std::vector<std::uint8_t> inks(cmyk.row(0), cmyk.row(0) + cmyk.byte_size());
   const Decoded untagged = decoded(encoded(imaging::Format::TIFF, cmyk));

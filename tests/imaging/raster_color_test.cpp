@@ -55,8 +55,8 @@ std::vector<Px> converted(const std::vector<Px> &untagged, TestProfile which, in
   for (std::size_t i = 0; i < untagged.size(); ++i) {
     const int a = untagged[i].a;
     auto times_alpha = [a](int c) { return (c * a + 127) / 255; };
-    out.push_back({a, times_alpha(srgb[i * 3]), times_alpha(srgb[i * 3 + 1]),
-                   times_alpha(srgb[i * 3 + 2])});
+    out.push_back(
+        {a, times_alpha(srgb[i * 3]), times_alpha(srgb[i * 3 + 1]), times_alpha(srgb[i * 3 + 2])});
   }
   return out;
 }
@@ -86,8 +86,8 @@ TEST(RasterColor, TaggedPixelsAreDrawnAsLcmsConvertsThem) {
         for (imaging::PixelOrder order : raster_test::kOrders) {
           SCOPED_TRACE(testing::Message() << c.name << ", alpha " << alpha << ", profile "
                                           << int(which) << ", order " << int(order));
-          imaging::DrawParams p = raster_test::params(c.destination, c.source, composite::Copy,
-                                                      c.interpolation);
+          imaging::DrawParams p =
+              raster_test::params(c.destination, c.source, composite::Copy, c.interpolation);
           p.fraction = c.fraction;
           Image untagged(24, 16, order), drawn(24, 16, order);
           ASSERT_TRUE(imaging::draw_bitmap(plain, untagged.surface(), p));
@@ -125,8 +125,8 @@ TEST(RasterColor, GreyPixelsAreDrawnThroughTheirGreyProfile) {
   ASSERT_NE(tagged.profile, nullptr);
   for (imaging::PixelOrder order : raster_test::kOrders) {
     SCOPED_TRACE(int(order));
-    const imaging::DrawParams p = raster_test::params({0, 0, 16, 4}, {0, 0, 16, 4},
-                                                      composite::Copy, interpolation::Default);
+    const imaging::DrawParams p =
+        raster_test::params({0, 0, 16, 4}, {0, 0, 16, 4}, composite::Copy, interpolation::Default);
     Image untagged(16, 4, order), drawn(16, 4, order);
     ASSERT_TRUE(imaging::draw_bitmap(grey, untagged.surface(), p));
     ASSERT_TRUE(imaging::draw_bitmap(tagged, drawn.surface(), p));

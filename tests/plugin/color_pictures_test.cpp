@@ -70,7 +70,8 @@ TEST_F(ColorPictures, ATaggedImageIsConvertedIntoPicturesAndContexts) {
 TEST_F(ColorPictures, AnImageMadeFromAPictureIsUntagged) {
   Picture picture = host::make_picture(PictureRows::filled(3, 2, 0xFF336699u));
   host::Object image = host().make("NSImageQVX");
-  ASSERT_TRUE(host().call<bool>(image, "initWithPicture(img as picture, mask as picture=nil) as boolean",
+  ASSERT_TRUE(host().call<bool>(image,
+                                "initWithPicture(img as picture, mask as picture=nil) as boolean",
                                 picture.get(), static_cast<REALpicture>(nullptr)));
   id reps = objc::send<id>(Held(image), objc::sel<"representations">());
   ASSERT_GT(objc::send<unsigned>(reps, objc::sel<"count">()), 0u);

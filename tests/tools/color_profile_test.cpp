@@ -101,7 +101,9 @@ TEST(ToolColorProfile, BmpOutputHoldsThePixelsConvertedToSrgb) {
   const std::vector<std::uint8_t> srgb = qvxtest::ConvertedToSrgb(
       TestProfile::SwappedRedGreen, {kColour[0], kColour[1], kColour[2]}, 3);
   const std::string &row = rows->rows[5];
-  const auto at = [&](int i) { return int(std::uint8_t(row[std::size_t(4 * rows->bytes_per_pixel + i)])); };
+  const auto at = [&](int i) {
+    return int(std::uint8_t(row[std::size_t(4 * rows->bytes_per_pixel + i)]));
+  };
   // BMP pixels are blue, green, red.
   EXPECT_NEAR(at(2), srgb[0], 1);
   EXPECT_NEAR(at(1), srgb[1], 1);

@@ -66,8 +66,8 @@ void add_color_profile(std::vector<InfoField> &fields,
                            {"size", int64_t(profile->size)}};
   std::string text = "colour profile";
   if (!profile->description.empty()) text += " \"" + profile->description + "\"";
-  text += " (" + profile->color_space + ", " + counted(static_cast<long long>(profile->size), "byte", "bytes") +
-          ")";
+  text += " (" + profile->color_space + ", " +
+          counted(static_cast<long long>(profile->size), "byte", "bytes") + ")";
   fields.push_back({"colorProfile", std::move(object), std::move(text)});
 }
 

@@ -80,8 +80,8 @@ enum {
   NSPNGFileType = 4,
 };
 
-extern NSString *const NSImageCompressionFactor;  /* NSNumber, 0.0 to 1.0 (JPEG, TIFF) */
-extern NSString *const NSImageDitherTransparency; /* NSNumber, BOOL (GIF) */
+extern NSString *const NSImageCompressionFactor;    /* NSNumber, 0.0 to 1.0 (JPEG, TIFF) */
+extern NSString *const NSImageDitherTransparency;   /* NSNumber, BOOL (GIF) */
 extern NSString *const NSImageColorSyncProfileData; /* NSData, the ICC profile */
 
 #ifdef __cplusplus

@@ -42,7 +42,9 @@ Result<int> read_page(TIFF *tiff, TiffMemory &memory, DecodeJob &job, Bitmap &ou
   memory.clear_errors();
   TiffPage page;
   describe_tiff_page(tiff, page);
-  if (page.photometric == PHOTOMETRIC_SEPARATED) page.cmyk_profile = tiff_profile(tiff, ColorModel::CMYK);
+  if (page.photometric == PHOTOMETRIC_SEPARATED) {
+    page.cmyk_profile = tiff_profile(tiff, ColorModel::CMYK);
+  }
   if (Result<> size = check_dimensions(page.width, page.height); !size) return size.error();
   Result<> read = page.colours > 0 ? read_tiff_direct(tiff, page, job.budget, out)
                                    : read_tiff_rgba(tiff, page, job.budget, out);

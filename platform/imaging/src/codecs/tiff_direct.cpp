@@ -149,7 +149,8 @@ void convert_inks(const Unpacker &u, const color::Transform &transform, std::uin
                   std::uint8_t *inks, std::uint8_t *target, int samples_per_pixel) {
   const std::size_t bytes = std::size_t(u.out_bits / 8);
   for (std::uint32_t x = 0; x < width; ++x) {
-    for (int s = 0; s < 4; ++s) u.put(inks + x * 4 * bytes, s, u.scale(u.sample(std::int32_t(x), s)));
+    for (int s = 0; s < 4; ++s)
+      u.put(inks + x * 4 * bytes, s, u.scale(u.sample(std::int32_t(x), s)));
   }
   transform.convert(inks, target, width);
   if (!u.page.alpha) return;
@@ -175,9 +176,10 @@ Result<> read_tiff_direct(TIFF *tiff, const TiffPage &page, LoadBudget &budget, 
   if (Result<> r = allocate_page(page, u.out_bits, copy_rows || u.out_bits == 1, budget, out); !r)
     return r;
   const std::size_t bilevel_bytes = (std::size_t(page.width) + 7) / 8;
-  const color::TransformRef inks = page.photometric == PHOTOMETRIC_SEPARATED
-                                       ? tiff_cmyk_to_srgb(page.cmyk_profile, u.out_bits, page.alpha)
-                                       : nullptr;
+  const color::TransformRef inks =
+      page.photometric == PHOTOMETRIC_SEPARATED
+          ? tiff_cmyk_to_srgb(page.cmyk_profile, u.out_bits, page.alpha)
+          : nullptr;
   std::vector<std::uint8_t> ink_row(inks ? std::size_t(page.width) * 4 * (u.out_bits / 8) : 0);
   for (std::uint32_t y = 0; y < page.height; ++y) {
     if (Result<> r = bands.load(y); !r) return r;

@@ -46,8 +46,8 @@ bool Usable(cmsHPROFILE profile, ColorModel pixels) {
 
 ProfileRef profile_from_bytes(const std::uint8_t *bytes, std::size_t size, ColorModel pixels) {
   if (bytes == nullptr || size == 0 || size > kMaxProfileBytes) return nullptr;
-  color::ProfileHandle opened(cmsOpenProfileFromMemTHR(color::QuietContext(), bytes,
-                                                       cmsUInt32Number(size)));
+  color::ProfileHandle opened(
+      cmsOpenProfileFromMemTHR(color::QuietContext(), bytes, cmsUInt32Number(size)));
   if (!opened || !Usable(opened.get(), pixels)) return nullptr;
   auto made = std::shared_ptr<ColorProfile>(new (std::nothrow) ColorProfile());
   if (made == nullptr) return nullptr;

@@ -46,8 +46,8 @@ ProfileKey KeyOf(const ColorProfile &profile) {
   ProfileKey key;
   key.fnv = 0xcbf29ce484222325ull;
   for (std::uint8_t byte : profile.bytes) key.fnv = (key.fnv ^ byte) * 0x100000001b3ull;
-  key.standard = std::hash<std::string_view>{}(std::string_view(
-      reinterpret_cast<const char *>(profile.bytes.data()), profile.bytes.size()));
+  key.standard = std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char *>(profile.bytes.data()), profile.bytes.size()));
   key.size = profile.bytes.size();
   return key;
 }

@@ -14,8 +14,8 @@ class ColorLayer : public Layer {
   // `inner` and `profile` must outlive the layer.
   ColorLayer(Layer &inner, const ColorProfile &profile) : inner_(inner), profile_(profile) {}
 
-  // Prepares the inner layer and takes the transform for pixels in `order` (alpha copied). Without a transform (an sRGB profile, or one lcms2
-  // cannot use) the layer is the inner one unchanged.
+  // Prepares the inner layer and takes the transform for pixels in `order` (alpha copied). Without
+  // a transform (an sRGB profile, or one lcms2 cannot use) the layer is the inner one unchanged.
   bool prepare(PixelOrder order) override;
   void render(const Box &box, const Target &target) override;
   bool opaque() const override { return inner_.opaque(); }
