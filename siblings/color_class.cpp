@@ -11,6 +11,7 @@
 #include "family/instance.h"
 #include "family/registry_dictionary.h"
 #include "family_classes.h"
+#include "objc/retained.hpp"
 #include "objc/send.hpp"
 
 namespace {
@@ -25,17 +26,23 @@ void ColorDestructor(REALobject self) {
   HeldObject(self) = nullptr;
 }
 
-// A new calibrated RGB colour (+1), or nil when Cocoa cannot make one. The factory's
-// autoreleased answer goes into a pool of our own, so that no outer pool is needed.
-id NewCalibratedColor(double red, double green, double blue, double alpha) {
+// An autorelease pool of our own for the scope, popped on every path.
+struct LocalPool {
   void *pool = objc_autoreleasePoolPush();
-  id color = objc::send<id>(objc::cls<"NSColor">(),
-                            objc::sel<"colorWithCalibratedRed:green:blue:alpha:">(),
-                            static_cast<float>(red), static_cast<float>(green),
-                            static_cast<float>(blue), static_cast<float>(alpha));
-  objc_retain(color);
-  objc_autoreleasePoolPop(pool);
-  return color;
+  LocalPool() = default;
+  LocalPool(const LocalPool &) = delete;
+  LocalPool &operator=(const LocalPool &) = delete;
+  ~LocalPool() { objc_autoreleasePoolPop(pool); }
+};
+
+// A new calibrated RGB colour, or nil when Cocoa cannot make one. The factory's autoreleased
+// answer goes into a pool of our own, so that no outer pool is needed; our reference outlives it.
+objc::Retained<> NewCalibratedColor(double red, double green, double blue, double alpha) {
+  LocalPool pool;
+  return objc::Retained<>::retain(objc::send<id>(
+      objc::cls<"NSColor">(), objc::sel<"colorWithCalibratedRed:green:blue:alpha:">(),
+      static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue),
+      static_cast<float>(alpha)));
 }
 
 // Stores the colour in word 0, then enters the pair in the registry. A colour the object held
@@ -43,10 +50,10 @@ id NewCalibratedColor(double red, double green, double blue, double alpha) {
 // would.
 void ColorConstruct(REALobject self, double red, double green, double blue, double alpha) {
   ColorDestructor(self);
-  id color = NewCalibratedColor(red, green, blue, alpha);
-  if (color == nullptr) return;
-  HeldObject(self) = color;
-  RegistryEnter(FamilyRegistry(), color, self);
+  objc::Retained<> color = NewCalibratedColor(red, green, blue, alpha);
+  if (!color) return;
+  HeldObject(self) = color.leak();
+  RegistryEnter(FamilyRegistry(), HeldObject(self), self);
 }
 
 template <objc::selector_name Component>
@@ -55,8 +62,12 @@ double ComponentRow(REALobject self) {
 }
 
 REALpropertyDefinition color_properties[] = {
-    {.name = "Handle", .type = "Integer", .flags = 6, .getter = REAL_FIELD_ACCESS,
-     .setter = REAL_FIELD_ACCESS, .param = 0},
+    {.name = "Handle",
+     .type = "Integer",
+     .flags = 6,
+     .getter = REAL_FIELD_ACCESS,
+     .setter = REAL_FIELD_ACCESS,
+     .param = 0},
 };
 
 template <class F>

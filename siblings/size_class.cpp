@@ -10,19 +10,19 @@ namespace {
 
 void SizeConstruct(REALobject self, double width, double height) { SizeOf(self) = {width, height}; }
 
+// Each Double field of family::SizeData, served by the host at its offset.
+REALpropertyDefinition DoubleField(const char *name, std::size_t offset) {
+  return {.name = name,
+          .type = "Double",
+          .flags = 6,
+          .getter = REAL_FIELD_ACCESS,
+          .setter = REAL_FIELD_ACCESS,
+          .param = static_cast<int32_t>(offset)};
+}
+
 REALpropertyDefinition size_properties[] = {
-    {.name = "Width",
-     .type = "Double",
-     .flags = 6,
-     .getter = REAL_FIELD_ACCESS,
-     .setter = REAL_FIELD_ACCESS,
-     .param = offsetof(family::SizeData, width)},
-    {.name = "Height",
-     .type = "Double",
-     .flags = 6,
-     .getter = REAL_FIELD_ACCESS,
-     .setter = REAL_FIELD_ACCESS,
-     .param = offsetof(family::SizeData, height)},
+    DoubleField("Width", offsetof(family::SizeData, width)),
+    DoubleField("Height", offsetof(family::SizeData, height)),
 };
 
 REALmethodDefinition size_methods[] = {
