@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "AppKit/LoadFailure.hpp"
 #include "AppKit/ResourceLoading.hpp"
 #include "appkit_test_support.hpp"
 #include "fault/fault.h"
@@ -163,6 +164,39 @@ TEST_F(ImageLoadingTest, FilesOverTheByteLimitAreRefused) {
   EXPECT_NE(image, nullptr) << "exactly at the limit";
   objc_release(image);
   appkit::SetLoadLimits(saved);
+}
+
+// Each refusal leaves its reason, in errno's way; a load that succeeds clears it.
+TEST_F(ImageLoadingTest, TheLastFailureSaysWhyAndASuccessClearsIt) {
+  const appkit::LoadLimits saved = appkit::CurrentLoadLimits();
+  const std::string small = CorpusPath("png/basn0g08.png");
+  const struct {
+    id path;
+    std::size_t max_bytes;  // 0: as it is
+    std::string reason;
+  } cases[] = {
+      {StringOf(CorpusPath("no-such-file.png")), 0, "No such file or directory"},
+      {StringOf(appkit_test::CorpusDir()), 0, "Is a directory"},
+      {StringOf(CorpusPath("MANIFEST.tsv")), 0, "not an image"},
+      {StringOf(CorpusPath("bad/badcrc.png")), 0, "PNG: IDAT: CRC error"},
+      {StringOf(small), 100, "larger than 100 bytes"},
+      {nullptr, 0, "not a path"},
+  };
+  id good = StringOf(CorpusPath("gif/solid2.gif"));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.reason);
+    appkit::LoadLimits limits = saved;
+    if (c.max_bytes != 0) limits.max_bytes = c.max_bytes;
+    appkit::SetLoadLimits(limits);
+    EXPECT_EQ(NewImageWith(objc::sel<"initWithContentsOfFile:">(), c.path), nullptr);
+    EXPECT_EQ(appkit::LastLoadFailure(), c.reason);
+    EXPECT_STREQ(QVXLastImageLoadFailure(), c.reason.c_str());
+    appkit::SetLoadLimits(saved);
+    id image = NewImageWith(objc::sel<"initWithContentsOfFile:">(), good);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(appkit::LastLoadFailure(), "");
+    objc_release(image);
+  }
 }
 
 }  // namespace
