@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!ok && error.message.empty()) std::abort();
   if (ok && decoded.pages.front().byte_size() <= (std::size_t(1) << 22)) {
     imaging::EncodedBytes png;
-    if (!imaging::encode(imaging::Format::PNG, decoded.pages.front(), {}, png, &error)) std::abort();
+    if (!imaging::encode(imaging::Format::PNG, decoded.pages.front(), {}, png, &error))
+      std::abort();
   }
   return 0;
 }
