@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   objc_autoreleasePoolPop(pool);
   qvxtest::Alive after = qvxtest::AliveNow();
   if (!(after == Baseline())) {
-    std::fprintf(stderr, "image_data_fuzzer: the input left objects alive\nbefore: %s\nafter:  %s\n",
+    std::fprintf(stderr,
+                 "image_data_fuzzer: the input left objects alive\nbefore: %s\nafter:  %s\n",
                  Baseline().describe().c_str(), after.describe().c_str());
     std::abort();
   }
