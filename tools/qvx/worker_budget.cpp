@@ -43,10 +43,9 @@ std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1 << 20)
 
 }  // namespace
 
-WorkerPlan workers_within_memory(int wanted, bool asked, const std::vector<ConversionJob> &jobs,
-                                 uint64_t max_input) {
-  uint64_t budget = free_memory() / 2;
-  uint64_t each = kWorkerBase + kInputCopies * largest_input(jobs, max_input);
+WorkerPlan plan_workers(int wanted, bool asked, uint64_t largest_input, uint64_t free_memory) {
+  uint64_t budget = free_memory / 2;
+  uint64_t each = kWorkerBase + kInputCopies * largest_input;
   if (budget == 0) return {wanted, ""};
   int fit = static_cast<int>(std::clamp<uint64_t>(budget / each, 1, 1024));
   if (wanted <= fit) return {wanted, ""};
@@ -57,6 +56,11 @@ WorkerPlan workers_within_memory(int wanted, bool asked, const std::vector<Conve
            std::to_string(fit) + (fit == 1 ? " worker" : " workers");
   }
   return {fit, note};
+}
+
+WorkerPlan workers_within_memory(int wanted, bool asked, const std::vector<ConversionJob> &jobs,
+                                 uint64_t max_input) {
+  return plan_workers(wanted, asked, largest_input(jobs, max_input), free_memory());
 }
 
 }  // namespace qvx

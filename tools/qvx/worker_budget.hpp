@@ -16,8 +16,13 @@ struct WorkerPlan {
   std::string note;  // a line for standard error when an asked -j was lowered, else empty
 };
 
-// `wanted` workers (asked is whether -j gave them) for these jobs, fewer when their inputs
-// are so large that that many would not fit the budget; at least one.
+// `wanted` workers (asked is whether -j gave them) whose largest input is `largest_input` bytes,
+// within half of `free_memory`: fewer when that many would not fit, at least one; all of them
+// when the free memory is unknown (0).
+WorkerPlan plan_workers(int wanted, bool asked, uint64_t largest_input, uint64_t free_memory);
+
+// plan_workers for these jobs (their largest input, each within max_input) and the memory the
+// system has free now.
 WorkerPlan workers_within_memory(int wanted, bool asked, const std::vector<ConversionJob> &jobs,
                                  uint64_t max_input);
 
