@@ -12,6 +12,7 @@
 #include "codecs/tiff.hpp"
 #include "codecs/tiff_profile.hpp"
 #include "codecs/tiff_stream.hpp"
+#include "codecs/tiff_strips.hpp"
 
 namespace imaging::codec {
 
@@ -89,11 +90,11 @@ void set_compression(TIFF *tiff, const PageLayout &p, std::uint16_t compression,
   }
 }
 
-void set_tags(TIFF *tiff, const Bitmap &b, const PageLayout &p, const EncodeOptions &options,
-              int page, int pages) {
+void set_tags(TIFF *tiff, const Bitmap &b, std::int32_t height, const PageLayout &p,
+              const EncodeOptions &options, int page, int pages) {
   const std::uint16_t compression = compression_for(p, options.tiff_compression);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(b.width));
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(b.height));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(height));
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t(p.rows.bits));
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(p.rows.samples()));
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
@@ -115,19 +116,32 @@ void set_tags(TIFF *tiff, const Bitmap &b, const PageLayout &p, const EncodeOpti
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
 }
 
+// Row y of the page as the file stores it.
+void page_row(const Bitmap &b, const PageLayout &p, const RowFill *fill, std::int32_t y,
+              std::uint8_t *row) {
+  const std::size_t n = p.rows.row_bytes(b.width);
+  if (fill != nullptr) {
+    (*fill)(y, row);
+  } else if (p.converted) {
+    convert_row(b, y, p.rows, row);
+  } else {
+    std::copy(b.row(y), b.row(y) + n, row);
+  }
+  if (p.bilevel) {
+    for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(~row[i]);
+  }
+}
+
+// The codecs whose strips are worth compressing on several threads.
+bool compresses_in_parallel(std::uint16_t compression) {
+  return compression == COMPRESSION_LZW || compression == COMPRESSION_JPEG ||
+         compression == COMPRESSION_PACKBITS;
+}
+
 bool write_rows(TIFF *tiff, const Bitmap &b, const PageLayout &p, const RowFill *fill) {
   std::vector<std::uint8_t> row(p.rows.row_bytes(b.width));
   for (std::int32_t y = 0; y < b.height; ++y) {
-    if (fill != nullptr) {
-      (*fill)(y, row.data());
-    } else if (p.converted) {
-      convert_row(b, y, p.rows, row.data());
-    } else {
-      std::copy(b.row(y), b.row(y) + row.size(), row.begin());
-    }
-    if (p.bilevel) {
-      for (std::uint8_t &byte : row) byte = std::uint8_t(~byte);
-    }
+    page_row(b, p, fill, y, row.data());
     if (TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0) < 0) return false;
   }
   return true;
@@ -138,8 +152,19 @@ bool write_page(TIFF *tiff, const PageToWrite &page, const EncodeOptions &option
   const Bitmap &b = *page.bitmap;
   const PageLayout layout = layout_for(b);
   if (page.fill != nullptr && (layout.converted || layout.bilevel)) return false;
-  set_tags(tiff, b, layout, options, index, pages);
-  return write_rows(tiff, b, layout, page.fill) && TIFFWriteDirectory(tiff) != 0;
+  set_tags(tiff, b, b.height, layout, options, index, pages);
+  if (!compresses_in_parallel(compression_for(layout, options.tiff_compression))) {
+    return write_rows(tiff, b, layout, page.fill) && TIFFWriteDirectory(tiff) != 0;
+  }
+  StripRows rows;
+  rows.height = b.height;
+  TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rows.rows_per_strip);
+  rows.row_bytes = layout.rows.row_bytes(b.width);
+  rows.row = [&](std::int32_t y, std::uint8_t *row) { page_row(b, layout, page.fill, y, row); };
+  rows.set_tags = [&](TIFF *scratch, std::int32_t height) {
+    set_tags(scratch, b, height, layout, options, index, pages);
+  };
+  return write_strips(tiff, rows) && TIFFWriteDirectory(tiff) != 0;
 }
 
 // Room for the pages uncompressed and their directories, taken once: the file then never
