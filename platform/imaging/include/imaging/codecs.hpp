@@ -33,6 +33,10 @@
 // applies. The PNG, JPEG and TIFF encoders write a bitmap's profile back; GIF and BMP files
 // have none (see imaging::srgb_pixels).
 //
+// Large images are encoded on several threads of the imaging pool (imaging/parallel.hpp) inside
+// the one call: PNG image data in blocks, compressed TIFF pages in groups of strips; the bytes
+// are the same on any number of threads.
+//
 // Encoders take 1, 8 or 16-bit Bitmaps of any colour model (CMYK is converted to RGB where the
 // format has no CMYK) and write:
 //  - PNG: the bitmap's depth and alpha (16 bits kept, premultiplied alpha undone), pHYs when
@@ -145,6 +149,7 @@ bool encode_tiff(const std::vector<Bitmap> &pages, const EncodeOptions &options,
                  Error *error = nullptr);
 
 // Writes row y of a page into `row`, in the layout of the page's shape (bytes_per_row bytes).
+// Compressed pages call it from several threads at once, each row once.
 using RowFill = std::function<void(std::int32_t y, std::uint8_t *row)>;
 
 // A TIFF page whose rows are made while the file is written, for pixels held in another form
