@@ -264,6 +264,12 @@ TEST(CodecLimits, SniffingGoesBySignature) {
       {{'M', 'M', 0, 42}, Format::TIFF},
       {{'I', 'I', 43, 0}, Format::TIFF},  // BigTIFF
       {{'B', 'M'}, Format::BMP},
+      {{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'E', 'B', 'P'}, Format::WebP},
+      {{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'A', 'V', 'E'}, Format::None},  // a sound
+      {{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'E', 'B'}, Format::None},
+      {{0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c'}, Format::HEIF},
+      {{0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1'}, Format::HEIF},
+      {{0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'p', '4', '2'}, Format::None},  // a film
       {{}, Format::None},
   };
   for (const Case &c : cases) {
@@ -275,7 +281,7 @@ TEST(CodecLimits, SniffingGoesBySignature) {
   imaging::Error error;
   const std::uint8_t text[] = "plain text";
   EXPECT_FALSE(imaging::decode(text, sizeof text, {}, d, &error));
-  EXPECT_EQ(error.message, "decode: not a PNG, JPEG, GIF, TIFF or BMP file");
+  EXPECT_EQ(error.message, "decode: not a PNG, JPEG, GIF, TIFF, BMP, HEIF or WebP file");
 }
 
 }  // namespace

@@ -162,21 +162,12 @@ std::vector<std::uint8_t> png_file(std::uint32_t width, std::uint32_t height, in
   return file;
 }
 
-std::vector<std::uint8_t> tiff_file(std::uint32_t width, std::uint32_t height,
-                                    std::vector<TiffEntry> entries,
-                                    const std::vector<std::uint8_t> &pixels) {
+std::vector<std::uint8_t> tiff_structure(std::vector<TiffEntry> entries,
+                                         const std::vector<std::uint8_t> &pixels) {
   auto le = [](std::vector<std::uint8_t> &out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
   };
   const std::uint32_t pixel_at = 8;
-  entries.insert(entries.end(), {{256, 4, width},
-                                 {257, 4, height},
-                                 {258, 3, 8},
-                                 {259, 3, 1},
-                                 {262, 3, 1},
-                                 {273, 4, pixel_at},
-                                 {278, 4, height},
-                                 {279, 4, std::uint32_t(pixels.size())}});
   std::sort(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.tag < b.tag; });
   const std::uint32_t ifd_at = (pixel_at + std::uint32_t(pixels.size()) + 1) & ~1u;
   std::uint32_t rational_at = ifd_at + 2 + 12 * std::uint32_t(entries.size()) + 4;
@@ -202,6 +193,30 @@ std::vector<std::uint8_t> tiff_file(std::uint32_t width, std::uint32_t height,
   le(file, 0, 4);  // no next directory
   file.insert(file.end(), rationals.begin(), rationals.end());
   return file;
+}
+
+std::vector<std::uint8_t> tiff_file(std::uint32_t width, std::uint32_t height,
+                                    std::vector<TiffEntry> entries,
+                                    const std::vector<std::uint8_t> &pixels) {
+  const std::uint32_t pixel_at = 8;  // where tiff_structure puts the pixels
+  entries.insert(entries.end(), {{256, 4, width},
+                                 {257, 4, height},
+                                 {258, 3, 8},
+                                 {259, 3, 1},
+                                 {262, 3, 1},
+                                 {273, 4, pixel_at},
+                                 {278, 4, height},
+                                 {279, 4, std::uint32_t(pixels.size())}});
+  return tiff_structure(std::move(entries), pixels);
+}
+
+std::vector<std::uint8_t> exif_tiff(int orientation, std::uint32_t dpi) {
+  std::vector<TiffEntry> entries;
+  if (orientation != 0) entries.push_back({274, 3, std::uint32_t(orientation)});
+  if (dpi != 0) {
+    entries.insert(entries.end(), {{282, 5, dpi}, {283, 5, dpi}, {296, 3, 2}});
+  }
+  return tiff_structure(std::move(entries), {});
 }
 
 }  // namespace codec_test

@@ -65,6 +65,15 @@ std::vector<std::uint8_t> tiff_file(std::uint32_t width, std::uint32_t height,
                                     std::vector<TiffEntry> extra,
                                     const std::vector<std::uint8_t> &pixels);
 
+// A little-endian TIFF structure: the pixels at offset 8, then one directory of the given
+// entries (sorted by tag) and their rationals.
+std::vector<std::uint8_t> tiff_structure(std::vector<TiffEntry> entries,
+                                         const std::vector<std::uint8_t> &pixels);
+
+// The TIFF structure of an EXIF block, as WebP and HEIF files carry it: IFD0 with the
+// orientation (when not 0) and a resolution in dots per inch (when not 0).
+std::vector<std::uint8_t> exif_tiff(int orientation, std::uint32_t dpi);
+
 // A big-endian 32-bit field, for building chunks.
 void put_be32(std::vector<std::uint8_t> &out, std::uint32_t v);
 

@@ -71,8 +71,8 @@ bool Decoded(const appkit::DataBytes &encoded, const imaging::DecodeOptions &opt
   return false;
 }
 
-// Where a waiting JPEG finds its file: the NSData's copy (the same object when immutable), else
-// a copy of the bytes. False when memory runs out.
+// Where a waiting JPEG or WebP finds its file: the NSData's copy (the same object when
+// immutable), else a copy of the bytes. False when memory runs out.
 bool KeepFile(const appkit::DataBytes &encoded, appkit::PendingDecode &pending) {
   if (encoded.data != nullptr) {
     pending.data = objc::Retained<>::adopt(objc::send<id>(encoded.data, objc::sel<"copy">()));
@@ -92,15 +92,35 @@ bool KeepFile(const appkit::DataBytes &encoded, appkit::PendingDecode &pending) 
   return true;
 }
 
-// A JPEG's one representation, its pixels left for later: the check decode at an eighth gives
-// everything but the full pixels (sizes before scaling, resolution multiplied back), and its own
-// pixels stay for drawing at an eighth of the size or less.
-bool PendingJpeg(const appkit::DataBytes &encoded, const imaging::DecodeOptions &options,
-                 std::vector<objc::Retained<>> &out) {
+// One representation a decoded page.
+bool RepresentationsOf(const imaging::Decoded &decoded, std::vector<objc::Retained<>> &out) {
+  for (const imaging::Bitmap &page : decoded.pages) {
+    objc::Retained<> rep = objc::Retained<>::adopt(appkit::NewBitmapRepresentation(page));
+    if (!rep) {
+      out.clear();
+      return false;
+    }
+    out.push_back(std::move(rep));
+  }
+  return !out.empty();
+}
+
+// True for the formats whose decoder can scale (JPEG by DCT scaling, WebP by libwebp's).
+bool Scalable(imaging::Format format) {
+  return format == imaging::Format::JPEG || format == imaging::Format::WebP;
+}
+
+// A JPEG's or still WebP's one representation, its pixels left for later: the check decode at
+// an eighth gives everything but the full pixels (sizes before scaling, resolution multiplied
+// back), and its own pixels stay for drawing at an eighth of the size or less. An animated WebP
+// is decoded whole (its first frame keeps its place on the canvas).
+bool PendingScaled(const appkit::DataBytes &encoded, const imaging::DecodeOptions &options,
+                   std::vector<objc::Retained<>> &out) {
   imaging::DecodeOptions check = options;
   check.jpeg_scale_denom = 8;
   imaging::Decoded decoded;
   if (!Decoded(encoded, check, decoded)) return false;
+  if (decoded.frame_count > 1) return RepresentationsOf(decoded, out);
   imaging::Bitmap shape = decoded.pages.front();
   shape.pixels.reset();
   shape.width = decoded.source_width;
@@ -142,21 +162,12 @@ bool DecodeRepresentations(const DataBytes &encoded, const imaging::DecodeOption
     appkit::SetLastLoadFailure("not an image");
     return false;
   }
-  if (options.jpeg_scale_denom == 1 &&
-      imaging::sniff(encoded.bytes, encoded.size) == imaging::Format::JPEG) {
-    return PendingJpeg(encoded, options, out);
+  if (options.jpeg_scale_denom == 1 && Scalable(imaging::sniff(encoded.bytes, encoded.size))) {
+    return PendingScaled(encoded, options, out);
   }
   imaging::Decoded decoded;
   if (!Decoded(encoded, options, decoded)) return false;
-  for (const imaging::Bitmap &page : decoded.pages) {
-    objc::Retained<> rep = objc::Retained<>::adopt(NewBitmapRepresentation(page));
-    if (!rep) {
-      out.clear();
-      return false;
-    }
-    out.push_back(std::move(rep));
-  }
-  return !out.empty();
+  return RepresentationsOf(decoded, out);
 }
 
 void RegisterBitmapDecoding() {

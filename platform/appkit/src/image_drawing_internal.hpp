@@ -61,8 +61,8 @@ struct ImageSource {
 
 // The pixels of the image's representation that draws best when the whole image is drawn at
 // `pixel_width` × `pixel_height`: its lockFocus cache when it has one, else the smallest bitmap
-// at least that large, else the largest; a waiting JPEG's at the smallest DCT scale that is still
-// that large. False when no representation gives pixels.
+// at least that large, else the largest; a waiting JPEG's or WebP's at the smallest scale that is
+// still that large. False when no representation gives pixels.
 bool ImageSourceFor(id image, double pixel_width, double pixel_height, ImageSource &out);
 
 // Draws the source into `into` as `params` say.

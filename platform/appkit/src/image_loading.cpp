@@ -52,10 +52,18 @@ id InitWithContentsOfFile(id self, SEL, id path) {
   return appkit::InitImageFromBytes(self, {bytes.data(), bytes.size()}, true);
 }
 
-// The pasteboard's image data, TIFF before PNG: the first that `usable` accepts, or nil.
+NSString *TypeNamed(CFStringRef uti) {
+  return static_cast<id>(const_cast<void *>(static_cast<const void *>(uti)));
+}
+
+// The pasteboard's image data, TIFF before PNG, then the photo types a current Mac also puts
+// there (HEIC, HEIF, WebP): the first that `usable` accepts, or nil. The data is sniffed by
+// content whatever its type says.
 template <class Usable>
 id PasteboardImageData(id pasteboard, Usable usable) {
-  for (NSString *type : {NSPasteboardTypeTIFF, NSPasteboardTypePNG}) {
+  for (NSString *type :
+       {NSPasteboardTypeTIFF, NSPasteboardTypePNG, TypeNamed(CFSTR("public.heic")),
+        TypeNamed(CFSTR("public.heif")), TypeNamed(CFSTR("org.webmproject.webp"))}) {
     id data = objc::send<id>(pasteboard, objc::sel<"dataForType:">(), type);
     if (data != nullptr && usable(data)) return data;
   }

@@ -1,5 +1,6 @@
 // The image file codecs behind AppKit's bitmap representations: PNG, JPEG, GIF, TIFF and BMP,
-// decoded from memory into Bitmaps and encoded from Bitmaps into memory.
+// decoded from memory into Bitmaps and encoded from Bitmaps into memory; HEIF/HEIC and WebP,
+// decoded only. Formats are told apart by content (sniff), never by a name.
 //
 // Decoding gives every page of a file (one per TIFF directory; the first frame of a GIF; the
 // default image of a PNG or APNG) as straight-alpha Bitmaps, with the file's resolution and
@@ -26,12 +27,22 @@
 //  - BMP: 8-bit RGB, or RGBA when bit fields give an alpha mask; palette indices beyond the
 //    palette are black; RLE pixels that the stream skips take palette entry 0; BI_JPEG and
 //    BI_PNG bitmaps decode their embedded stream.
+//  - HEIF/HEIC (libheif, HEVC by libde265): the primary image only, whatever other top-level
+//    images the file holds; 8-bit RGB, RGBA when it has an alpha plane, 10 and 12-bit images at
+//    16 bits widened to the full range; rotation and mirroring (irot/imir) and cropping applied
+//    by libheif when orientation is asked for, none of them otherwise (orientation stays 1: the
+//    boxes are not an EXIF code). Resolution from the Exif item's X/YResolution.
+//  - WebP (libwebp): lossy and lossless, 8-bit RGB or RGBA with alpha; an animation gives its
+//    first frame on the canvas as RGBA (the rest of the canvas transparent) and frame_count its
+//    frames. The EXIF chunk's orientation is read and, when asked, applied; its resolution is
+//    honoured. Stills decode scaled like JPEG (jpeg_scale_denom; sides rounded up).
 // Resolution is 72 dpi when the file states none. Each page carries the ICC profile its file
 // gives (imaging/color_profile.hpp): PNG's iCCP, or lcms2's sRGB for an sRGB chunk (gAMA and
-// cHRM alone are ignored); JPEG's APP2 chunks; TIFF's profile tag, page by page. CMYK pixels
-// with a CMYK profile are made sRGB through it (and carry none); without one the ink formula
-// applies. The PNG, JPEG and TIFF encoders write a bitmap's profile back; GIF and BMP files
-// have none (see imaging::srgb_pixels).
+// cHRM alone are ignored); JPEG's APP2 chunks; TIFF's profile tag, page by page; HEIF's ICC
+// profile, or one built with lcms2 from its nclx colour box (plain sRGB gives none); WebP's
+// ICCP chunk. CMYK pixels with a CMYK profile are made sRGB through it (and carry none);
+// without one the ink formula applies. The PNG, JPEG and TIFF encoders write a bitmap's
+// profile back; GIF and BMP files have none (see imaging::srgb_pixels).
 //
 // Large images are encoded on several threads of the imaging pool (imaging/parallel.hpp) inside
 // the one call: PNG image data in blocks, compressed TIFF pages in groups of strips; the bytes
@@ -54,9 +65,10 @@
 //    1-bit pages are written min-is-white (the fax convention), CMYK pages as CMYK.
 //
 // Fault sites: "imaging.alloc" (bitmap memory, see bitmap.hpp); "imaging.decode.png",
-// "imaging.decode.jpeg", "imaging.decode.gif", "imaging.decode.tiff", "imaging.decode.bmp"
-// (the decoder fails as on bad data); "imaging.encode.png", "imaging.encode.jpeg",
-// "imaging.encode.gif", "imaging.encode.tiff", "imaging.encode.bmp" (the encoder fails).
+// "imaging.decode.jpeg", "imaging.decode.gif", "imaging.decode.tiff", "imaging.decode.bmp",
+// "imaging.decode.heif", "imaging.decode.webp" (the decoder fails as on bad data);
+// "imaging.encode.png", "imaging.encode.jpeg", "imaging.encode.gif", "imaging.encode.tiff",
+// "imaging.encode.bmp" (the encoder fails).
 #pragma once
 
 #include <cstddef>
@@ -70,9 +82,9 @@
 
 namespace imaging {
 
-enum class Format { None, PNG, JPEG, GIF, TIFF, BMP };
+enum class Format { None, PNG, JPEG, GIF, TIFF, BMP, HEIF, WebP };
 
-// "PNG", "JPEG", "GIF", "TIFF", "BMP", or "none".
+// "PNG", "JPEG", "GIF", "TIFF", "BMP", "HEIF", "WebP", or "none".
 const char *format_name(Format format);
 
 // The format whose signature the bytes begin with, or Format::None.
@@ -87,8 +99,8 @@ constexpr std::uint64_t kMaxLoadBytes = std::uint64_t(kMaxPixels) * 8;
 struct DecodeOptions {
   // Turn and flip the pixels as the file's orientation (JPEG EXIF, TIFF tag) says.
   bool apply_orientation = true;
-  // JPEG only: decode at 1/1, 1/2, 1/4 or 1/8 of the size (DCT scaling); the resolution is
-  // divided alike, so the image keeps its size in points.
+  // JPEG and still WebP: decode at 1/1, 1/2, 1/4 or 1/8 of the size (DCT scaling, libwebp's
+  // scaled decoding); the resolution is divided alike, so the image keeps its size in points.
   int jpeg_scale_denom = 1;
   // The load's pixel memory budget, checked before each allocation (at most kMaxLoadBytes).
   std::uint64_t max_load_bytes = kMaxLoadBytes;
@@ -97,7 +109,7 @@ struct DecodeOptions {
 struct Decoded {
   Format format = Format::None;
   std::vector<Bitmap> pages;  // at least one after a successful decode
-  int frame_count = 1;        // GIF frames in the file; 1 for the other formats
+  int frame_count = 1;        // GIF and WebP frames in the file; 1 for the other formats
   std::int32_t width = 0;     // first page's pixel size, after orientation and scaling
   std::int32_t height = 0;
   std::int32_t source_width = 0;  // the same before JPEG scaling
@@ -140,7 +152,7 @@ struct EncodeOptions {
 };
 
 // Encodes one bitmap as PNG, JPEG, GIF, TIFF or BMP into `out` (replacing its contents; empty
-// after a failure).
+// after a failure). HEIF and WebP have no encoder: "encode: no encoder for this format".
 bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
             Error *error = nullptr);
 

@@ -2,10 +2,12 @@
 // encode() stay the same short checks whatever the format.
 #include "codecs/bmp.hpp"
 #include "codecs/gif.hpp"
+#include "codecs/heif.hpp"
 #include "codecs/jpeg.hpp"
 #include "codecs/limits.hpp"
 #include "codecs/png.hpp"
 #include "codecs/tiff.hpp"
+#include "codecs/webp.hpp"
 #include "fault/fault.h"
 
 #include <new>
@@ -36,6 +38,8 @@ constexpr Codec kCodecs[] = {
     {Format::GIF, codec::decode_gif, codec::encode_gif, "imaging.encode.gif"},
     {Format::TIFF, codec::decode_tiff, encode_one_tiff, "imaging.encode.tiff"},
     {Format::BMP, codec::decode_bmp, codec::encode_bmp, "imaging.encode.bmp"},
+    {Format::HEIF, codec::decode_heif, nullptr, nullptr},  // read only
+    {Format::WebP, codec::decode_webp, nullptr, nullptr},
 };
 
 const Codec *codec_for(Format format) {
@@ -127,7 +131,8 @@ Result<Decoded> decode(const std::uint8_t *bytes, std::size_t size, const Decode
   }
   const Codec *codec = codec_for(sniff(bytes, size));
   if (codec == nullptr) {
-    return named("decode", failure(Failure::NotAnImage, "not a PNG, JPEG, GIF, TIFF or BMP file"));
+    return named("decode", failure(Failure::NotAnImage,
+                                   "not a PNG, JPEG, GIF, TIFF, BMP, HEIF or WebP file"));
   }
   Decoded result;
   result.format = codec->format;
@@ -167,7 +172,7 @@ bool can_decode(const std::uint8_t *bytes, std::size_t size) {
 bool encode(Format format, const Bitmap &bitmap, const EncodeOptions &options, EncodedBytes &out,
             Error *error) {
   const Codec *codec = codec_for(format);
-  if (codec == nullptr) {
+  if (codec == nullptr || codec->encode == nullptr) {
     out.clear();
     return codec::fail(error, "encode", "no encoder for this format");
   }

@@ -21,8 +21,4 @@ bool encode_jpeg(const Bitmap &bitmap, const EncodeOptions &options, EncodedByte
 // libjpeg's quality 1..100 for a compression factor 0..1 (clamped; NaN counts as 0).
 int jpeg_quality(float factor);
 
-// The orientation (1..8) that an EXIF APP1 payload ("Exif\0\0" and a TIFF structure) states;
-// 1 when it states none or cannot be read.
-int exif_orientation(const std::uint8_t *payload, std::size_t size);
-
 }  // namespace imaging::codec

@@ -3,6 +3,7 @@
 // values, so no destructor is ever skipped.
 #include <cstring>
 
+#include "codecs/exif.hpp"
 #include "codecs/jpeg.hpp"
 #include "codecs/jpeg_errors.hpp"
 #include "codecs/jpeg_profile.hpp"

@@ -1,0 +1,163 @@
+// libheif reads the boxes first; the primary image's size is checked against the pixel limit
+// before libheif decodes it, and its interleaved RGB(A) is then copied into the bitmap (8 bits,
+// or 16 bits for deeper images, widened to the full 16-bit range as PNG's are).
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codecs/exif.hpp"
+#include "codecs/heif.hpp"
+#include "codecs/limits.hpp"
+
+namespace imaging::codec {
+
+namespace {
+
+constexpr const char *kPrefix = "HEIF";
+
+struct ContextRelease {
+  void operator()(heif_context *c) const { heif_context_free(c); }
+};
+struct HandleRelease {
+  void operator()(heif_image_handle *h) const { heif_image_handle_release(h); }
+};
+struct ImageRelease {
+  void operator()(heif_image *i) const { heif_image_release(i); }
+};
+struct OptionsRelease {
+  void operator()(heif_decoding_options *o) const { heif_decoding_options_free(o); }
+};
+
+struct HeifReader {
+  std::unique_ptr<heif_context, ContextRelease> context{heif_context_alloc()};
+  std::unique_ptr<heif_image_handle, HandleRelease> primary;
+  std::unique_ptr<heif_image, ImageRelease> image;
+  bool alpha = false;
+  bool deep = false;  // more than 8 bits a sample
+};
+
+bool refused(const heif_error &e, std::string &why) {
+  if (e.code == heif_error_Ok) return false;
+  why = e.message != nullptr && *e.message != '\0' ? e.message : "cannot be read";
+  return true;
+}
+
+bool open_primary(HeifReader &r, const std::uint8_t *bytes, std::size_t size, std::string &why) {
+  if (r.context == nullptr) return refuse(why, "out of memory");
+  if (refused(heif_context_read_from_memory_without_copy(r.context.get(), bytes, size, nullptr),
+              why)) {
+    return false;
+  }
+  heif_image_handle *handle = nullptr;
+  if (refused(heif_context_get_primary_image_handle(r.context.get(), &handle), why)) return false;
+  r.primary.reset(handle);
+  r.alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+  r.deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
+  return true;
+}
+
+// Both the stored size and the size after rotation and cropping stay within the limit.
+bool check_size(const HeifReader &r, Error *error) {
+  const heif_image_handle *h = r.primary.get();
+  return check_dimensions(kPrefix, heif_image_handle_get_ispe_width(h),
+                          heif_image_handle_get_ispe_height(h), error) &&
+         check_dimensions(kPrefix, heif_image_handle_get_width(h), heif_image_handle_get_height(h),
+                          error);
+}
+
+heif_chroma chroma_of(const HeifReader &r) {
+  if (r.deep)
+    return r.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE;
+  return r.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+}
+
+bool decode_primary(HeifReader &r, bool apply_orientation, std::string &why) {
+  std::unique_ptr<heif_decoding_options, OptionsRelease> options(heif_decoding_options_alloc());
+  if (options == nullptr) return refuse(why, "out of memory");
+  options->ignore_transformations = apply_orientation ? 0 : 1;
+  heif_image *image = nullptr;
+  if (refused(heif_decode_image(r.primary.get(), &image, heif_colorspace_RGB, chroma_of(r),
+                                options.get()),
+              why)) {
+    return false;
+  }
+  r.image.reset(image);
+  return true;
+}
+
+// Samples of `bits` bits, widened to 16 (machine order, which is little-endian here).
+void widen_row(const std::uint8_t *from, std::uint8_t *to, std::size_t samples, int bits) {
+  const std::uint32_t max = (1u << bits) - 1;
+  auto *out = reinterpret_cast<std::uint16_t *>(to);
+  for (std::size_t i = 0; i < samples; ++i) {
+    const std::uint32_t v = std::uint32_t(from[2 * i] | from[2 * i + 1] << 8) & max;
+    out[i] = std::uint16_t((v * 65535u + max / 2) / max);
+  }
+}
+
+bool copy_pixels(const HeifReader &r, Bitmap &bitmap, Error *error) {
+  const heif_image *image = r.image.get();
+  const int width = heif_image_get_width(image, heif_channel_interleaved);
+  const int height = heif_image_get_height(image, heif_channel_interleaved);
+  if (!check_dimensions(kPrefix, width, height, error)) return false;
+  int stride = 0;
+  const std::uint8_t *plane =
+      heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+  if (plane == nullptr) return fail(error, kPrefix, "decoded image has no pixels");
+  const int samples = r.alpha ? 4 : 3;
+  if (!allocate_for_overwrite(bitmap, width, height, r.deep ? 16 : 8, samples, r.alpha,
+                              ColorModel::RGB, error)) {
+    return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
+  }
+  const int bits = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t *from = plane + std::size_t(y) * std::size_t(stride);
+    if (r.deep) {
+      widen_row(from, bitmap.row(y), std::size_t(width) * samples, bits);
+    } else {
+      std::memcpy(bitmap.row(y), from, std::size_t(bitmap.bytes_per_row));
+    }
+  }
+  bitmap.premultiplied = r.alpha && heif_image_handle_is_premultiplied_alpha(r.primary.get());
+  return true;
+}
+
+// The resolution an EXIF block of the primary image states. libheif's block starts with the
+// offset of the TIFF header within it.
+void read_resolution(const HeifReader &r, Bitmap &bitmap) {
+  const heif_image_handle *h = r.primary.get();
+  heif_item_id id = 0;
+  if (heif_image_handle_get_list_of_metadata_block_IDs(h, "Exif", &id, 1) != 1) return;
+  const std::size_t size = heif_image_handle_get_metadata_size(h, id);
+  if (size < 4) return;
+  std::vector<std::uint8_t> block(size);
+  if (heif_image_handle_get_metadata(h, id, block.data()).code != heif_error_Ok) return;
+  const std::uint32_t offset = std::uint32_t(block[0]) << 24 | std::uint32_t(block[1]) << 16 |
+                               std::uint32_t(block[2]) << 8 | block[3];
+  if (offset > size - 4) return;
+  const std::vector<std::uint8_t> app1 = exif_block(block.data() + 4 + offset, size - 4 - offset);
+  exif_resolution(app1.data(), app1.size(), bitmap.dpi_x, bitmap.dpi_y);
+}
+
+}  // namespace
+
+bool decode_heif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
+                 Decoded &out, Error *error) {
+  if (fault_fires("imaging.decode.heif", kPrefix, error)) return false;
+  HeifReader reader;
+  std::string why;
+  if (!open_primary(reader, bytes, size, why)) return fail(error, kPrefix, why);
+  if (!check_size(reader, error)) return false;
+  if (!decode_primary(reader, options.apply_orientation, why)) return fail(error, kPrefix, why);
+  Bitmap bitmap;
+  if (!copy_pixels(reader, bitmap, error)) return false;
+  reader.image.reset();
+  read_resolution(reader, bitmap);
+  out.pages.push_back(std::move(bitmap));
+  return true;
+}
+
+}  // namespace imaging::codec

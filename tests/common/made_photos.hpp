@@ -1,0 +1,69 @@
+// HEIF and WebP files made with libheif's and libwebp's own encoders, for the tests, the fuzz
+// seeds and the benchmarks; and those libraries' own decoding of them, to compare against.
+// Every maker answers an empty vector when the library refuses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qvxtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A w × h straight RGBA picture with gradients in every channel (alpha from 255 down to about
+// 64 across, when `alpha`; else 255), so that rotations and crops show.
+Bytes SampleRgba(int width, int height, bool alpha);
+
+// WebP
+
+struct WebpStill {
+  int width = 16;
+  int height = 12;
+  bool lossless = false;
+  bool alpha = false;
+  float quality = 90;
+};
+Bytes MakeWebp(const WebpStill &still);
+
+// An animation of `frames` frames on a w × h canvas; the first frame is the sample picture at
+// (x, y) (even offsets), sized to fit, the rest cover the canvas.
+Bytes MakeAnimatedWebp(int width, int height, int frames, int first_x = 0, int first_y = 0);
+
+// The file with EXIF and/or ICCP chunks added (an empty one is left out).
+Bytes WithWebpChunks(const Bytes &webp, const Bytes &exif, const Bytes &icc);
+
+// libwebp's own RGBA of a still (WebPDecodeRGBA) or of an animation's first frame on its
+// canvas (WebPAnimDecoder); empty when it does not decode.
+Bytes WebpReferenceRgba(const Bytes &webp, int &width, int &height);
+
+// HEIF
+
+struct HeifStill {
+  int width = 16;
+  int height = 12;
+  bool alpha = false;
+  int bits = 8;         // 8, 10 or 12
+  int orientation = 1;  // 1..8, written as irot/imir
+  int quality = 90;
+  bool lossless = false;
+  Bytes exif;  // a TIFF structure for an Exif item, when not empty
+  Bytes icc;   // a profile, when not empty
+};
+Bytes MakeHeif(const HeifStill &still);
+
+// Two top-level images, `first` and `second`, of which `second` is the primary one.
+Bytes MakeHeifPair(const HeifStill &first, const HeifStill &second);
+
+// libheif's own interleaved decoding of the primary image (transformations applied unless
+// `ignore_transformations`): 8-bit RGB(A), or for deeper images 16-bit little-endian samples as
+// stored (not widened); empty when it does not decode.
+struct HeifReference {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  int bits = 8;
+  Bytes samples;  // rows packed, channels × (bits > 8 ? 2 : 1) bytes a pixel
+};
+HeifReference HeifReferenceDecode(const Bytes &heif, bool ignore_transformations = false);
+
+}  // namespace qvxtest
