@@ -125,6 +125,47 @@ Bytes Written(heif_context *context) {
 
 }  // namespace
 
+Bytes TiffStructure(std::vector<TiffEntry> entries, const Bytes &pixels) {
+  auto le = [](std::vector<std::uint8_t> &out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  const std::uint32_t pixel_at = 8;
+  std::sort(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.tag < b.tag; });
+  const std::uint32_t ifd_at = (pixel_at + std::uint32_t(pixels.size()) + 1) & ~1u;
+  std::uint32_t rational_at = ifd_at + 2 + 12 * std::uint32_t(entries.size()) + 4;
+  std::vector<std::uint8_t> file = {'I', 'I', 42, 0};
+  le(file, ifd_at, 4);
+  file.insert(file.end(), pixels.begin(), pixels.end());
+  file.resize(ifd_at);
+  std::vector<std::uint8_t> rationals;
+  le(file, std::uint32_t(entries.size()), 2);
+  for (const TiffEntry &e : entries) {
+    le(file, e.tag, 2);
+    le(file, e.type, 2);
+    le(file, 1, 4);
+    if (e.type == 5) {
+      le(file, rational_at + std::uint32_t(rationals.size()), 4);
+      le(rationals, e.value, 4);
+      le(rationals, e.denominator, 4);
+    } else {
+      le(file, e.value, e.type == 3 ? 2 : 4);
+      if (e.type == 3) le(file, 0, 2);
+    }
+  }
+  le(file, 0, 4);  // no next directory
+  file.insert(file.end(), rationals.begin(), rationals.end());
+  return file;
+}
+
+Bytes ExifTiff(int orientation, std::uint32_t dpi) {
+  std::vector<TiffEntry> entries;
+  if (orientation != 0) entries.push_back({274, 3, std::uint32_t(orientation)});
+  if (dpi != 0) {
+    entries.insert(entries.end(), {{282, 5, dpi}, {283, 5, dpi}, {296, 3, 2}});
+  }
+  return TiffStructure(std::move(entries), {});
+}
+
 Bytes SampleRgba(int width, int height, bool alpha) {
   Bytes rgba(std::size_t(width) * height * 4);
   for (int y = 0; y < height; ++y) {

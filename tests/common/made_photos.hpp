@@ -10,6 +10,22 @@ namespace qvxtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// One TIFF directory entry: SHORT (3), LONG (4) or RATIONAL (5, value over denominator).
+struct TiffEntry {
+  std::uint16_t tag;
+  std::uint16_t type;
+  std::uint32_t value;
+  std::uint32_t denominator = 1;
+};
+
+// A little-endian TIFF structure: the pixels at offset 8, then one directory of the given
+// entries (sorted by tag) and their rationals.
+Bytes TiffStructure(std::vector<TiffEntry> entries, const Bytes &pixels);
+
+// The TIFF structure of an EXIF block, as WebP and HEIF files carry it: IFD0 with the
+// orientation (when not 0) and a resolution in dots per inch (when not 0).
+Bytes ExifTiff(int orientation, std::uint32_t dpi);
+
 // A w × h straight RGBA picture with gradients in every channel (alpha from 255 down to about
 // 64 across, when `alpha`; else 255), so that rotations and crops show.
 Bytes SampleRgba(int width, int height, bool alpha);

@@ -121,7 +121,7 @@ TEST(CodecHeif, SeveralImagesGiveThePrimaryOne) {
 
 TEST(CodecHeif, ExifResolutionSetsTheDpi) {
   HeifStill tagged;
-  tagged.exif = codec_test::exif_tiff(1, 300);
+  tagged.exif = qvxtest::ExifTiff(1, 300);
   const Decoded d = decode_bytes(qvxtest::MakeHeif(tagged));
   ASSERT_EQ(d.pages.size(), 1u);
   EXPECT_EQ(d.dpi_x, 300.0);

@@ -1,5 +1,7 @@
 #include "codec_test_support.hpp"
 
+#include "made_photos.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,39 +164,6 @@ std::vector<std::uint8_t> png_file(std::uint32_t width, std::uint32_t height, in
   return file;
 }
 
-std::vector<std::uint8_t> tiff_structure(std::vector<TiffEntry> entries,
-                                         const std::vector<std::uint8_t> &pixels) {
-  auto le = [](std::vector<std::uint8_t> &out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-  };
-  const std::uint32_t pixel_at = 8;
-  std::sort(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.tag < b.tag; });
-  const std::uint32_t ifd_at = (pixel_at + std::uint32_t(pixels.size()) + 1) & ~1u;
-  std::uint32_t rational_at = ifd_at + 2 + 12 * std::uint32_t(entries.size()) + 4;
-  std::vector<std::uint8_t> file = {'I', 'I', 42, 0};
-  le(file, ifd_at, 4);
-  file.insert(file.end(), pixels.begin(), pixels.end());
-  file.resize(ifd_at);
-  std::vector<std::uint8_t> rationals;
-  le(file, std::uint32_t(entries.size()), 2);
-  for (const TiffEntry &e : entries) {
-    le(file, e.tag, 2);
-    le(file, e.type, 2);
-    le(file, 1, 4);
-    if (e.type == 5) {
-      le(file, rational_at + std::uint32_t(rationals.size()), 4);
-      le(rationals, e.value, 4);
-      le(rationals, e.denominator, 4);
-    } else {
-      le(file, e.value, e.type == 3 ? 2 : 4);
-      if (e.type == 3) le(file, 0, 2);
-    }
-  }
-  le(file, 0, 4);  // no next directory
-  file.insert(file.end(), rationals.begin(), rationals.end());
-  return file;
-}
-
 std::vector<std::uint8_t> tiff_file(std::uint32_t width, std::uint32_t height,
                                     std::vector<TiffEntry> entries,
                                     const std::vector<std::uint8_t> &pixels) {
@@ -207,16 +176,7 @@ std::vector<std::uint8_t> tiff_file(std::uint32_t width, std::uint32_t height,
                                  {273, 4, pixel_at},
                                  {278, 4, height},
                                  {279, 4, std::uint32_t(pixels.size())}});
-  return tiff_structure(std::move(entries), pixels);
-}
-
-std::vector<std::uint8_t> exif_tiff(int orientation, std::uint32_t dpi) {
-  std::vector<TiffEntry> entries;
-  if (orientation != 0) entries.push_back({274, 3, std::uint32_t(orientation)});
-  if (dpi != 0) {
-    entries.insert(entries.end(), {{282, 5, dpi}, {283, 5, dpi}, {296, 3, 2}});
-  }
-  return tiff_structure(std::move(entries), {});
+  return qvxtest::TiffStructure(std::move(entries), pixels);
 }
 
 }  // namespace codec_test

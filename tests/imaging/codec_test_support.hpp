@@ -8,6 +8,7 @@
 
 #include "imaging/bitmap.hpp"
 #include "imaging/codecs.hpp"
+#include "made_photos.hpp"
 
 namespace codec_test {
 
@@ -50,29 +51,13 @@ std::vector<std::uint8_t> png_file(std::uint32_t width, std::uint32_t height, in
                                    const std::vector<std::vector<std::uint8_t>> &chunks,
                                    const std::vector<std::uint8_t> &scanlines);
 
-// One TIFF directory entry for tiff_file: SHORT (3), LONG (4) or RATIONAL (5, value over
-// denominator).
-struct TiffEntry {
-  std::uint16_t tag;
-  std::uint16_t type;
-  std::uint32_t value;
-  std::uint32_t denominator = 1;
-};
+using TiffEntry = qvxtest::TiffEntry;
 
 // A little-endian single-strip, uncompressed 8-bit grey TIFF of the given size and pixels,
 // with extra entries (sorted by tag among the built-in ones by tiff_file itself).
 std::vector<std::uint8_t> tiff_file(std::uint32_t width, std::uint32_t height,
                                     std::vector<TiffEntry> extra,
                                     const std::vector<std::uint8_t> &pixels);
-
-// A little-endian TIFF structure: the pixels at offset 8, then one directory of the given
-// entries (sorted by tag) and their rationals.
-std::vector<std::uint8_t> tiff_structure(std::vector<TiffEntry> entries,
-                                         const std::vector<std::uint8_t> &pixels);
-
-// The TIFF structure of an EXIF block, as WebP and HEIF files carry it: IFD0 with the
-// orientation (when not 0) and a resolution in dots per inch (when not 0).
-std::vector<std::uint8_t> exif_tiff(int orientation, std::uint32_t dpi);
 
 // A big-endian 32-bit field, for building chunks.
 void put_be32(std::vector<std::uint8_t> &out, std::uint32_t v);

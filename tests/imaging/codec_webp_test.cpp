@@ -93,7 +93,7 @@ TEST(CodecWebp, AnimationGivesItsFirstFrameOnTheCanvasAndCountsFrames) {
 // the stored one is wide, and its top-right pixel is the stored top-left one.
 TEST(CodecWebp, ExifOrientationIsAppliedUnlessAskedNotTo) {
   const Bytes stored = qvxtest::MakeWebp({8, 4, true, false});
-  const Bytes webp = qvxtest::WithWebpChunks(stored, codec_test::exif_tiff(6, 0), {});
+  const Bytes webp = qvxtest::WithWebpChunks(stored, qvxtest::ExifTiff(6, 0), {});
   ASSERT_FALSE(webp.empty());
   const Decoded upright = decode_bytes(webp);
   ASSERT_EQ(upright.pages.size(), 1u);
@@ -113,7 +113,7 @@ TEST(CodecWebp, ExifOrientationIsAppliedUnlessAskedNotTo) {
 
 TEST(CodecWebp, ExifResolutionSetsTheDpi) {
   const Bytes webp =
-      qvxtest::WithWebpChunks(qvxtest::MakeWebp({8, 4}), codec_test::exif_tiff(0, 144), {});
+      qvxtest::WithWebpChunks(qvxtest::MakeWebp({8, 4}), qvxtest::ExifTiff(0, 144), {});
   const Decoded d = decode_bytes(webp);
   ASSERT_EQ(d.pages.size(), 1u);
   EXPECT_EQ(d.dpi_x, 144.0);

@@ -29,6 +29,7 @@ Outcome<ConversionJob> single_job(const ConvertOptions &o) {
   std::optional<ImageFormat> format =
       format_from_extension(o.extension ? *o.extension : extension_of(o.output));
   if (!format) return Result::fail(unknown_format(o.output));
+  if (!writable(*format)) return Result::fail(cannot_write(*format, o.output));
   return Result::ok({o.inputs[0], o.output, *format});
 }
 
@@ -40,7 +41,9 @@ Outcome<ConversionJob> batch_job(const ConvertOptions &o, const std::string &inp
   std::optional<ImageFormat> format = format_from_extension(extension);
   if (!format) return Result::fail(unknown_format(input));
   std::string folder = o.out_dir.ends_with('/') ? o.out_dir : o.out_dir + "/";
-  return Result::ok({input, folder + stem_of(input) + "." + extension, *format});
+  const std::string output = folder + stem_of(input) + "." + extension;
+  if (!writable(*format)) return Result::fail(cannot_write(*format, output));
+  return Result::ok({input, output, *format});
 }
 
 bool quality_applies(const ConvertOptions &o, ImageFormat format) {

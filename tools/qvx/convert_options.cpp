@@ -97,7 +97,9 @@ Problem parse_tiff_compression(ConvertOptions &o, std::string_view text) {
 
 Problem parse_format(ConvertOptions &o, std::string_view text) {
   std::string_view extension = text.starts_with('.') ? text.substr(1) : text;
-  if (!format_from_extension(extension)) {
+  std::optional<ImageFormat> format = format_from_extension(extension);
+  if (format && !writable(*format)) return cannot_write(*format, "--format " + std::string(text));
+  if (!format) {
     return "--format takes png, jpg, jpeg, tif, tiff, gif or bmp, not '" + std::string(text) + "'";
   }
   o.extension = ascii_lower(extension);

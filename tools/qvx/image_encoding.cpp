@@ -24,6 +24,9 @@ Outcome<host::String> send_encoding(const host::Object &image, const EncodeReque
       return call_row<host::String>(image, "GIFRepresentation as String");
     case ImageFormat::Bmp:
       return call_row<host::String>(image, "BMPRepresentation as String");
+    case ImageFormat::Heif:
+    case ImageFormat::Webp:
+      break;  // read only: the plan refuses them before any file is read
   }
   return Outcome<host::String>::fail("no row encodes this format");
 }
