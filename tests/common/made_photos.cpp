@@ -62,7 +62,7 @@ HeifImage HeifPicture(const HeifStill &s) {
     return nullptr;
   int stride = 0;
   std::uint8_t *plane = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
-  const Bytes rgba = SampleRgba(s.width, s.height, s.alpha);
+  const Bytes rgba = s.rgba.empty() ? SampleRgba(s.width, s.height, s.alpha) : s.rgba;
   const int channels = s.alpha ? 4 : 3;
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
@@ -92,6 +92,9 @@ HeifHandle EncodeInto(heif_context *context, const HeifStill &s) {
   std::unique_ptr<heif_encoder, EncoderRelease> encoder(raw);
   heif_encoder_set_lossy_quality(raw, s.quality);
   heif_encoder_set_lossless(raw, s.lossless ? 1 : 0);
+  // x265's slower presets take minutes over a photo of several megapixels.
+  if (std::int64_t(s.width) * s.height > 1000000)
+    heif_encoder_set_parameter_string(raw, "preset", "ultrafast");
   HeifImage image = HeifPicture(s);
   if (image == nullptr) return nullptr;
   std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options *)> options(
@@ -180,8 +183,28 @@ Bytes SampleRgba(int width, int height, bool alpha) {
   return rgba;
 }
 
+Bytes PhotoLikeRgba(int width, int height) {
+  Bytes rgba(std::size_t(width) * height * 4);
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t *p = &rgba[(std::size_t(y) * width + x) * 4];
+      const int u = x * 1024 / width, v = y * 1024 / height;
+      const int shapes[3] = {(u * v / 1024 + ((u ^ v) & 0xff)) / 2, (u + (v * v / 1024)) / 8,
+                             ((u - 512) * (u - 512) + (v - 512) * (v - 512)) / 2048};
+      for (int c = 0; c < 3; ++c) {
+        noise = noise * 1664525u + 1013904223u;
+        const int value = (shapes[c] & 0xff) + int(noise >> 28) - 8;
+        p[c] = std::uint8_t(std::clamp(value, 0, 255));
+      }
+      p[3] = 255;
+    }
+  }
+  return rgba;
+}
+
 Bytes MakeWebp(const WebpStill &s) {
-  const Bytes rgba = SampleRgba(s.width, s.height, s.alpha);
+  const Bytes rgba = s.rgba.empty() ? SampleRgba(s.width, s.height, s.alpha) : s.rgba;
   std::uint8_t *out = nullptr;
   std::size_t size = 0;
   const int stride = s.width * 4;
@@ -304,3 +327,7 @@ HeifReference HeifReferenceDecode(const Bytes &heif, bool ignore_transformations
 }
 
 }  // namespace qvxtest
+
+// x265 (through libheif's encoder) keeps about a kilobyte per encode that nothing frees; the
+// leak checker of the sanitizer build is told to overlook it in the programs that make photos.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libx265.so\n"; }

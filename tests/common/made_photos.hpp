@@ -30,6 +30,10 @@ Bytes ExifTiff(int orientation, std::uint32_t dpi);
 // 64 across, when `alpha`; else 255), so that rotations and crops show.
 Bytes SampleRgba(int width, int height, bool alpha);
 
+// A w × h opaque RGBA picture that codes like a camera's photo: smooth shapes under fine
+// noise, the same for the same size.
+Bytes PhotoLikeRgba(int width, int height);
+
 // WebP
 
 struct WebpStill {
@@ -38,6 +42,7 @@ struct WebpStill {
   bool lossless = false;
   bool alpha = false;
   float quality = 90;
+  Bytes rgba = {};  // w × h straight RGBA to encode instead of the sample picture, when given
 };
 Bytes MakeWebp(const WebpStill &still);
 
@@ -64,6 +69,7 @@ struct HeifStill {
   bool lossless = false;
   Bytes exif;  // a TIFF structure for an Exif item, when not empty
   Bytes icc;   // a profile, when not empty
+  Bytes rgba;  // w × h straight RGBA to encode instead of the sample picture, when given
 };
 Bytes MakeHeif(const HeifStill &still);
 
