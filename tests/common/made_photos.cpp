@@ -80,6 +80,17 @@ HeifImage HeifPicture(const HeifStill &s) {
     }
   }
   if (!s.icc.empty()) heif_image_set_raw_color_profile(raw, "prof", s.icc.data(), s.icc.size());
+  if (s.nclx_primaries != 0) {
+    std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx *)> nclx(
+        heif_nclx_color_profile_alloc(), heif_nclx_color_profile_free);
+    heif_nclx_color_profile_set_color_primaries(nclx.get(), std::uint16_t(s.nclx_primaries));
+    heif_nclx_color_profile_set_transfer_characteristics(
+        nclx.get(), heif_transfer_characteristic_IEC_61966_2_1);
+    heif_nclx_color_profile_set_matrix_coefficients(nclx.get(),
+                                                    heif_matrix_coefficients_ITU_R_BT_601_6);
+    nclx->full_range_flag = 1;
+    heif_image_set_nclx_color_profile(raw, nclx.get());
+  }
   return image;
 }
 
@@ -100,6 +111,8 @@ HeifHandle EncodeInto(heif_context *context, const HeifStill &s) {
   std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options *)> options(
       heif_encoding_options_alloc(), heif_encoding_options_free);
   options->image_orientation = heif_orientation(s.orientation);
+  // libheif leaves the nclx box out for old macOS readers unless told otherwise.
+  if (s.nclx_primaries != 0) options->macOS_compatibility_workaround_no_nclx_profile = 0;
   heif_image_handle *handle = nullptr;
   if (heif_context_encode_image(context, image.get(), raw, options.get(), &handle).code !=
       heif_error_Ok)

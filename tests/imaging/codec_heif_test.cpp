@@ -7,7 +7,9 @@
 
 #include "codec_test_support.hpp"
 #include "imaging/codecs.hpp"
+#include "imaging/color_profile.hpp"
 #include "made_photos.hpp"
+#include "test_profiles.hpp"
 
 namespace {
 
@@ -126,6 +128,42 @@ TEST(CodecHeif, ExifResolutionSetsTheDpi) {
   ASSERT_EQ(d.pages.size(), 1u);
   EXPECT_EQ(d.dpi_x, 300.0);
   EXPECT_EQ(d.dpi_y, 300.0);
+}
+
+// An ICC profile is handed on as it is; an nclx colour box becomes a profile of its primaries,
+// except plain sRGB, which needs none.
+TEST(CodecHeif, ColourProfileOrNclxIsCarried) {
+  const Bytes adobe = qvxtest::ProfileBytes(qvxtest::TestProfile::AdobeRgb);
+  const struct {
+    const char *name;
+    Bytes icc;
+    int nclx_primaries;
+    const char *description;  // nil: no profile
+  } cases[] = {
+      {"ICC", adobe, 0, "Adobe RGB (1998)"},
+      {"nclx Display P3", {}, 12, "Display P3"},
+      {"nclx BT.2020", {}, 9, "HEIF colour primaries 9, transfer 13"},
+      {"nclx sRGB", {}, 1, nullptr},
+      {"nothing said", {}, 0, nullptr},
+  };
+  for (const auto &c : cases) {
+    HeifStill tagged = still(16, 8);
+    tagged.icc = c.icc;
+    tagged.nclx_primaries = c.nclx_primaries;
+    const Decoded d = decode_bytes(qvxtest::MakeHeif(tagged));
+    ASSERT_EQ(d.pages.size(), 1u) << c.name;
+    const imaging::ProfileRef &profile = d.pages[0].profile;
+    if (c.description == nullptr) {
+      EXPECT_EQ(profile, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(profile, nullptr) << c.name;
+    EXPECT_EQ(profile->description, c.description) << c.name;
+    EXPECT_EQ(profile->space, imaging::ColorModel::RGB);
+    if (!c.icc.empty()) {
+      EXPECT_EQ(profile->bytes, c.icc) << c.name;
+    }
+  }
 }
 
 TEST(CodecHeif, BadFilesFailWithAReason) {

@@ -7,7 +7,9 @@
 
 #include "codec_test_support.hpp"
 #include "imaging/codecs.hpp"
+#include "imaging/color_profile.hpp"
 #include "made_photos.hpp"
+#include "test_profiles.hpp"
 
 namespace {
 
@@ -109,6 +111,22 @@ TEST(CodecWebp, ExifOrientationIsAppliedUnlessAskedNotTo) {
   EXPECT_EQ(raw.width, 8);
   EXPECT_EQ(codec_test::pixel(upright.pages[0], 3, 0), codec_test::pixel(raw.pages[0], 0, 0));
   EXPECT_EQ(codec_test::pixel(upright.pages[0], 0, 7), codec_test::pixel(raw.pages[0], 7, 3));
+}
+
+// The ICCP chunk's profile is carried, also through the turn that EXIF asks for; a chunk that
+// is no profile gives none.
+TEST(CodecWebp, IccpChunkProfileIsCarried) {
+  const Bytes adobe = qvxtest::ProfileBytes(qvxtest::TestProfile::AdobeRgb);
+  const Bytes stored = qvxtest::MakeWebp({8, 4});
+  const Decoded tagged =
+      decode_bytes(qvxtest::WithWebpChunks(stored, qvxtest::ExifTiff(6, 0), adobe));
+  ASSERT_EQ(tagged.pages.size(), 1u);
+  ASSERT_NE(tagged.pages[0].profile, nullptr);
+  EXPECT_EQ(tagged.pages[0].profile->bytes, adobe);
+  EXPECT_EQ(tagged.width, 4);
+  const Decoded junk = decode_bytes(qvxtest::WithWebpChunks(stored, {}, Bytes(200, 7)));
+  ASSERT_EQ(junk.pages.size(), 1u);
+  EXPECT_EQ(junk.pages[0].profile, nullptr);
 }
 
 TEST(CodecWebp, ExifResolutionSetsTheDpi) {

@@ -1,16 +1,23 @@
 // HEIF and HEIC through libheif (HEVC by libde265): the primary image, with its rotation and
-// mirroring and the resolution of its EXIF block. See imaging/codecs.hpp for what the pixels
-// become.
+// mirroring, its ICC profile or nclx colour description, and the resolution of its EXIF block. See
+// imaging/codecs.hpp for what the pixels become.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "imaging/codecs.hpp"
+#include "imaging/color_profile.hpp"
+
+struct heif_color_profile_nclx;
 
 namespace imaging::codec {
 
 bool decode_heif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
                  Decoded &out, Error *error);
+
+// The ICC profile, built with lcms2, of an nclx colour description; null for plain sRGB and
+// for descriptions an ICC profile cannot state (PQ, HLG, unknown primaries).
+ProfileRef nclx_profile(const heif_color_profile_nclx &nclx);
 
 }  // namespace imaging::codec

@@ -142,6 +142,26 @@ void read_resolution(const HeifReader &r, Bitmap &bitmap) {
   exif_resolution(app1.data(), app1.size(), bitmap.dpi_x, bitmap.dpi_y);
 }
 
+// The primary image's ICC profile, or the profile of its nclx colour description.
+ProfileRef read_profile(const HeifReader &r) {
+  const heif_image_handle *h = r.primary.get();
+  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(h);
+  if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(h);
+    if (size == 0 || size > kMaxProfileBytes) return nullptr;
+    std::vector<std::uint8_t> bytes(size);
+    if (heif_image_handle_get_raw_color_profile(h, bytes.data()).code != heif_error_Ok)
+      return nullptr;
+    return profile_from_bytes(bytes.data(), bytes.size(), ColorModel::RGB);
+  }
+  heif_color_profile_nclx *nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(h, &nclx).code != heif_error_Ok || nclx == nullptr)
+    return nullptr;
+  std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx *)> owned(
+      nclx, heif_nclx_color_profile_free);
+  return nclx_profile(*nclx);
+}
+
 }  // namespace
 
 bool decode_heif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
@@ -156,6 +176,7 @@ bool decode_heif(const std::uint8_t *bytes, std::size_t size, const DecodeOption
   if (!copy_pixels(reader, bitmap, error)) return false;
   reader.image.reset();
   read_resolution(reader, bitmap);
+  bitmap.profile = read_profile(reader);
   out.pages.push_back(std::move(bitmap));
   return true;
 }

@@ -11,6 +11,7 @@
 #include "codecs/limits.hpp"
 #include "codecs/orientation.hpp"
 #include "codecs/webp.hpp"
+#include "imaging/color_profile.hpp"
 
 namespace imaging::codec {
 
@@ -65,6 +66,15 @@ void read_exif(const WebpFile &file, Bitmap &bitmap, int &orientation) {
   WebPDemuxReleaseChunkIterator(&chunk);
   orientation = exif_orientation(block.data(), block.size());
   exif_resolution(block.data(), block.size(), bitmap.dpi_x, bitmap.dpi_y);
+}
+
+// The ICCP chunk's profile, when it has one lcms2 can use.
+ProfileRef read_profile(const WebpFile &file) {
+  WebPChunkIterator chunk{};
+  if (!WebPDemuxGetChunk(file.demuxer.get(), "ICCP", 1, &chunk)) return nullptr;
+  ProfileRef profile = profile_from_bytes(chunk.chunk.bytes, chunk.chunk.size, ColorModel::RGB);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return profile;
 }
 
 const char *status_text(VP8StatusCode status) {
@@ -151,6 +161,7 @@ bool decode_webp(const std::uint8_t *bytes, std::size_t size, const DecodeOption
   out.source_height = swap ? file.width : file.height;
   if (options.apply_orientation && !apply_orientation(bitmap, out.orientation, error))
     return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
+  bitmap.profile = read_profile(file);  // after the turn, which makes a new bitmap
   out.frame_count = file.frames;
   out.pages.push_back(std::move(bitmap));
   return true;
