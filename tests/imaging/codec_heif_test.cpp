@@ -184,7 +184,11 @@ TEST(CodecHeif, BadFilesFailWithAReason) {
     imaging::Error error;
     const Decoded d = decode_bytes(c.bytes, {}, &error);
     EXPECT_TRUE(d.pages.empty()) << c.name;
+    if (c.bytes.size() == good.size() - 20) {
+      EXPECT_EQ(error.kind, imaging::Failure::Truncated) << error.message;
+    }
     EXPECT_EQ(error.message.rfind("HEIF: ", 0), 0u) << c.name << ": " << error.message;
+    EXPECT_EQ(error.message.find('\n'), std::string::npos) << c.name << ": one line";
     EXPECT_FALSE(imaging::can_decode(c.bytes.data(), c.bytes.size())) << c.name;
   }
 }

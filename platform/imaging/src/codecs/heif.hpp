@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/limits.hpp"
 #include "imaging/codecs.hpp"
 #include "imaging/color_profile.hpp"
 
@@ -13,8 +14,8 @@ struct heif_color_profile_nclx;
 
 namespace imaging::codec {
 
-bool decode_heif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
-                 Decoded &out, Error *error);
+// Decodes into `out`; a failure's reason does not name the format (the caller adds it).
+Result<> decode_heif(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out);
 
 // The ICC profile, built with lcms2, of an nclx colour description; null for plain sRGB and
 // for descriptions an ICC profile cannot state (PQ, HLG, unknown primaries).

@@ -16,8 +16,6 @@ namespace imaging::codec {
 
 namespace {
 
-constexpr const char *kPrefix = "HEIF";
-
 struct ContextRelease {
   void operator()(heif_context *c) const { heif_context_free(c); }
 };
@@ -39,33 +37,56 @@ struct HeifReader {
   bool deep = false;  // more than 8 bits a sample
 };
 
-bool refused(const heif_error &e, std::string &why) {
-  if (e.code == heif_error_Ok) return false;
-  why = e.message != nullptr && *e.message != '\0' ? e.message : "cannot be read";
-  return true;
+// libheif's words on one line (its messages may end in a line break or hold several).
+std::string one_line(const char *message) {
+  std::string words = message != nullptr ? message : "";
+  for (char &c : words) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words.empty() ? "cannot be read" : words;
 }
 
-bool open_primary(HeifReader &r, const std::uint8_t *bytes, std::size_t size, std::string &why) {
-  if (r.context == nullptr) return refuse(why, "out of memory");
-  if (refused(heif_context_read_from_memory_without_copy(r.context.get(), bytes, size, nullptr),
-              why)) {
-    return false;
+// libheif's error as ours: its words, and the kind its code names.
+Result<> checked(const heif_error &e) {
+  if (e.code == heif_error_Ok) return {};
+  const std::string words = one_line(e.message);
+  switch (e.code) {
+    case heif_error_Memory_allocation_error:
+      return failure(Failure::OutOfMemory, words);
+    case heif_error_Unsupported_filetype:
+    case heif_error_Unsupported_feature:
+      return unsupported(words);
+    default:
+      break;
   }
+  if (e.subcode != heif_suberror_End_of_data) return damaged(words);
+  Error cut = truncated("file");
+  cut.message += " (" + words + ")";
+  return cut;
+}
+
+Result<> open_primary(HeifReader &r, const std::uint8_t *bytes, std::size_t size) {
+  if (r.context == nullptr) return failure(Failure::OutOfMemory, "out of memory");
+  const heif_error read =
+      heif_context_read_from_memory_without_copy(r.context.get(), bytes, size, nullptr);
+  if (Result<> ok = checked(read); !ok) return ok;
   heif_image_handle *handle = nullptr;
-  if (refused(heif_context_get_primary_image_handle(r.context.get(), &handle), why)) return false;
+  if (Result<> ok = checked(heif_context_get_primary_image_handle(r.context.get(), &handle)); !ok)
+    return ok;
   r.primary.reset(handle);
   r.alpha = heif_image_handle_has_alpha_channel(handle) != 0;
   r.deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
-  return true;
+  return {};
 }
 
 // Both the stored size and the size after rotation and cropping stay within the limit.
-bool check_size(const HeifReader &r, Error *error) {
+Result<> check_size(const HeifReader &r) {
   const heif_image_handle *h = r.primary.get();
-  return check_dimensions(kPrefix, heif_image_handle_get_ispe_width(h),
-                          heif_image_handle_get_ispe_height(h), error) &&
-         check_dimensions(kPrefix, heif_image_handle_get_width(h), heif_image_handle_get_height(h),
-                          error);
+  const Result<> stored =
+      check_dimensions(heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h));
+  if (!stored) return stored;
+  return check_dimensions(heif_image_handle_get_width(h), heif_image_handle_get_height(h));
 }
 
 heif_chroma chroma_of(const HeifReader &r) {
@@ -74,18 +95,15 @@ heif_chroma chroma_of(const HeifReader &r) {
   return r.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
 }
 
-bool decode_primary(HeifReader &r, bool apply_orientation, std::string &why) {
+Result<> decode_primary(HeifReader &r, bool apply_orientation) {
   std::unique_ptr<heif_decoding_options, OptionsRelease> options(heif_decoding_options_alloc());
-  if (options == nullptr) return refuse(why, "out of memory");
+  if (options == nullptr) return failure(Failure::OutOfMemory, "out of memory");
   options->ignore_transformations = apply_orientation ? 0 : 1;
   heif_image *image = nullptr;
-  if (refused(heif_decode_image(r.primary.get(), &image, heif_colorspace_RGB, chroma_of(r),
-                                options.get()),
-              why)) {
-    return false;
-  }
+  const heif_error decoded =
+      heif_decode_image(r.primary.get(), &image, heif_colorspace_RGB, chroma_of(r), options.get());
   r.image.reset(image);
-  return true;
+  return checked(decoded);
 }
 
 // Samples of `bits` bits, widened to 16 (machine order, which is little-endian here).
@@ -98,20 +116,18 @@ void widen_row(const std::uint8_t *from, std::uint8_t *to, std::size_t samples, 
   }
 }
 
-bool copy_pixels(const HeifReader &r, Bitmap &bitmap, Error *error) {
+Result<> copy_pixels(const HeifReader &r, LoadBudget &budget, Bitmap &bitmap) {
   const heif_image *image = r.image.get();
   const int width = heif_image_get_width(image, heif_channel_interleaved);
   const int height = heif_image_get_height(image, heif_channel_interleaved);
-  if (!check_dimensions(kPrefix, width, height, error)) return false;
   int stride = 0;
   const std::uint8_t *plane =
       heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-  if (plane == nullptr) return fail(error, kPrefix, "decoded image has no pixels");
+  if (plane == nullptr) return damaged("decoded image has no pixels");
   const int samples = r.alpha ? 4 : 3;
-  if (!allocate_for_overwrite(bitmap, width, height, r.deep ? 16 : 8, samples, r.alpha,
-                              ColorModel::RGB, error)) {
-    return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
-  }
+  const Result<> made = budget.allocate(bitmap, width, height, r.deep ? 16 : 8, samples, r.alpha,
+                                        ColorModel::RGB, false);
+  if (!made) return made;
   const int bits = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
   for (std::int32_t y = 0; y < height; ++y) {
     const std::uint8_t *from = plane + std::size_t(y) * std::size_t(stride);
@@ -122,7 +138,7 @@ bool copy_pixels(const HeifReader &r, Bitmap &bitmap, Error *error) {
     }
   }
   bitmap.premultiplied = r.alpha && heif_image_handle_is_premultiplied_alpha(r.primary.get());
-  return true;
+  return {};
 }
 
 // The resolution an EXIF block of the primary image states. libheif's block starts with the
@@ -164,21 +180,19 @@ ProfileRef read_profile(const HeifReader &r) {
 
 }  // namespace
 
-bool decode_heif(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
-                 Decoded &out, Error *error) {
-  if (fault_fires("imaging.decode.heif", kPrefix, error)) return false;
+Result<> decode_heif(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
+  if (Result<> r = fault_check("imaging.decode.heif"); !r) return r;
   HeifReader reader;
-  std::string why;
-  if (!open_primary(reader, bytes, size, why)) return fail(error, kPrefix, why);
-  if (!check_size(reader, error)) return false;
-  if (!decode_primary(reader, options.apply_orientation, why)) return fail(error, kPrefix, why);
+  if (Result<> r = open_primary(reader, bytes, size); !r) return r;
+  if (Result<> r = check_size(reader); !r) return r;
+  if (Result<> r = decode_primary(reader, job.options.apply_orientation); !r) return r;
   Bitmap bitmap;
-  if (!copy_pixels(reader, bitmap, error)) return false;
+  if (Result<> r = copy_pixels(reader, job.budget, bitmap); !r) return r;
   reader.image.reset();
   read_resolution(reader, bitmap);
   bitmap.profile = read_profile(reader);
   out.pages.push_back(std::move(bitmap));
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec

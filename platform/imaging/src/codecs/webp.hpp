@@ -6,11 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/limits.hpp"
 #include "imaging/codecs.hpp"
 
 namespace imaging::codec {
 
-bool decode_webp(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
-                 Decoded &out, Error *error);
+// Decodes into `out`; a failure's reason does not name the format (the caller adds it).
+Result<> decode_webp(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out);
 
 }  // namespace imaging::codec

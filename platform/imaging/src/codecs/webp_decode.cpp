@@ -17,8 +17,6 @@ namespace imaging::codec {
 
 namespace {
 
-constexpr const char *kPrefix = "WebP";
-
 struct DemuxRelease {
   void operator()(WebPDemuxer *demuxer) const { WebPDemuxDelete(demuxer); }
 };
@@ -36,26 +34,24 @@ struct WebpFile {
   bool animated = false;
   bool alpha = false;
   WebPIterator first{};
-  int orientation = 1;
 };
 
-bool open_file(const std::uint8_t *bytes, std::size_t size, WebpFile &file, std::string &why) {
+Result<> open_file(const std::uint8_t *bytes, std::size_t size, WebpFile &file) {
   const WebPData data{bytes, size};
   WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
   file.demuxer.reset(WebPDemuxPartial(&data, &state));
   if (file.demuxer == nullptr || state == WEBP_DEMUX_PARSE_ERROR)
-    return refuse(why, "not a valid WebP container");
-  if (state != WEBP_DEMUX_DONE) return refuse(why, "file is truncated");
+    return damaged("not a valid WebP container");
+  if (state != WEBP_DEMUX_DONE) return truncated("file");
   WebPDemuxer *d = file.demuxer.get();
   const std::uint32_t flags = WebPDemuxGetI(d, WEBP_FF_FORMAT_FLAGS);
   file.width = std::int32_t(WebPDemuxGetI(d, WEBP_FF_CANVAS_WIDTH));
   file.height = std::int32_t(WebPDemuxGetI(d, WEBP_FF_CANVAS_HEIGHT));
   file.frames = int(WebPDemuxGetI(d, WEBP_FF_FRAME_COUNT));
   file.animated = (flags & ANIMATION_FLAG) != 0;
-  if (file.frames < 1 || !WebPDemuxGetFrame(d, 1, &file.first))
-    return refuse(why, "file has no image");
+  if (file.frames < 1 || !WebPDemuxGetFrame(d, 1, &file.first)) return damaged("file has no image");
   file.alpha = file.animated || file.first.has_alpha != 0;
-  return true;
+  return {};
 }
 
 // The EXIF chunk's orientation and resolution, when it has them.
@@ -77,17 +73,17 @@ ProfileRef read_profile(const WebpFile &file) {
   return profile;
 }
 
-const char *status_text(VP8StatusCode status) {
+Error library_error(VP8StatusCode status) {
   switch (status) {
     case VP8_STATUS_OUT_OF_MEMORY:
-      return "out of memory";
+      return failure(Failure::OutOfMemory, "out of memory");
     case VP8_STATUS_UNSUPPORTED_FEATURE:
-      return "bitstream uses an unsupported feature";
+      return unsupported("bitstream uses a feature libwebp does not decode");
     case VP8_STATUS_NOT_ENOUGH_DATA:
     case VP8_STATUS_SUSPENDED:
-      return "image data is truncated";
+      return truncated("image data");
     default:
-      return "image data is corrupt";
+      return damaged("image data is corrupt");
   }
 }
 
@@ -98,9 +94,9 @@ int scale_of(const WebpFile &file, const DecodeOptions &options) {
 }
 
 // Decodes the first frame into its rectangle of `bitmap`, which the caller laid out for it.
-bool decode_frame(const WebpFile &file, int denom, Bitmap &bitmap, std::string &why) {
+Result<> decode_frame(const WebpFile &file, int denom, Bitmap &bitmap) {
   WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) return refuse(why, "libwebp version mismatch");
+  if (!WebPInitDecoderConfig(&config)) return unsupported("libwebp version mismatch");
   config.options.use_threads = 1;
   if (denom > 1) {
     config.options.use_scaling = 1;
@@ -121,50 +117,45 @@ bool decode_frame(const WebpFile &file, int denom, Bitmap &bitmap, std::string &
   const VP8StatusCode status =
       WebPDecode(file.first.fragment.bytes, file.first.fragment.size, &config);
   WebPFreeDecBuffer(&config.output);
-  if (status != VP8_STATUS_OK) return refuse(why, status_text(status));
-  return true;
+  if (status != VP8_STATUS_OK) return library_error(status);
+  return {};
 }
 
-bool make_bitmap(const WebpFile &file, int denom, Bitmap &bitmap, Error *error) {
+Result<> make_bitmap(const WebpFile &file, int denom, LoadBudget &budget, Bitmap &bitmap) {
   const std::int32_t w = (file.width + denom - 1) / denom;
   const std::int32_t h = (file.height + denom - 1) / denom;
-  const int samples = file.alpha ? 4 : 3;
   // A frame smaller than the canvas leaves the rest transparent; otherwise libwebp writes every
   // byte.
   const bool covers = file.first.width == file.width && file.first.height == file.height;
-  const bool ok =
-      covers ? allocate_for_overwrite(bitmap, w, h, 8, samples, file.alpha, ColorModel::RGB, error)
-             : allocate(bitmap, w, h, 8, samples, file.alpha, ColorModel::RGB, error);
-  if (!ok) return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
-  return true;
+  return budget.allocate(bitmap, w, h, 8, file.alpha ? 4 : 3, file.alpha, ColorModel::RGB, !covers);
 }
 
 }  // namespace
 
-bool decode_webp(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options,
-                 Decoded &out, Error *error) {
-  if (fault_fires("imaging.decode.webp", kPrefix, error)) return false;
+Result<> decode_webp(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
+  if (Result<> r = fault_check("imaging.decode.webp"); !r) return r;
+  const DecodeOptions &options = job.options;
   WebpFile file;
-  std::string why;
-  if (!open_file(bytes, size, file, why)) return fail(error, kPrefix, why);
+  if (Result<> r = open_file(bytes, size, file); !r) return r;
   std::unique_ptr<WebPIterator, IteratorRelease> first(&file.first);
-  if (!check_dimensions(kPrefix, file.width, file.height, error)) return false;
+  if (Result<> r = check_dimensions(file.width, file.height); !r) return r;
   const int denom = scale_of(file, options);
   Bitmap bitmap;
-  if (!make_bitmap(file, denom, bitmap, error)) return false;
-  if (!decode_frame(file, denom, bitmap, why)) return fail(error, kPrefix, why);
+  if (Result<> r = make_bitmap(file, denom, job.budget, bitmap); !r) return r;
+  if (Result<> r = decode_frame(file, denom, bitmap); !r) return r;
   read_exif(file, bitmap, out.orientation);
   bitmap.dpi_x /= denom;
   bitmap.dpi_y /= denom;
   const bool swap = options.apply_orientation && orientation_swaps_axes(out.orientation);
   out.source_width = swap ? file.height : file.width;
   out.source_height = swap ? file.width : file.height;
-  if (options.apply_orientation && !apply_orientation(bitmap, out.orientation, error))
-    return fail(error, kPrefix, error != nullptr ? error->message : "out of memory");
+  if (options.apply_orientation) {
+    if (Result<> r = apply_orientation(bitmap, out.orientation, job.budget); !r) return r;
+  }
   bitmap.profile = read_profile(file);  // after the turn, which makes a new bitmap
   out.frame_count = file.frames;
   out.pages.push_back(std::move(bitmap));
-  return true;
+  return {};
 }
 
 }  // namespace imaging::codec
