@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "fault/fault.h"
+
 #include "codec_test_support.hpp"
 #include "imaging/codecs.hpp"
 #include "imaging/color_profile.hpp"
@@ -164,6 +166,19 @@ TEST(CodecHeif, ColourProfileOrNclxIsCarried) {
       EXPECT_EQ(profile->bytes, c.icc) << c.name;
     }
   }
+}
+
+TEST(CodecHeif, InjectedFailuresFailCleanly) {
+  const Bytes heif = qvxtest::MakeHeif(still(16, 8));
+  for (const char *site : {"imaging.decode.heif", "imaging.alloc"}) {
+    qvx_fault_arm(site, 1, 0);
+    imaging::Error error;
+    const Decoded d = decode_bytes(heif, {}, &error);
+    qvx_fault_disarm_all();
+    EXPECT_TRUE(d.pages.empty()) << site;
+    EXPECT_EQ(error.message.rfind("HEIF: ", 0), 0u) << error.message;
+  }
+  EXPECT_EQ(decode_bytes(heif).pages.size(), 1u);
 }
 
 TEST(CodecHeif, BadFilesFailWithAReason) {

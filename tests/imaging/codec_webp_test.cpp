@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "fault/fault.h"
+
 #include "codec_test_support.hpp"
 #include "imaging/codecs.hpp"
 #include "imaging/color_profile.hpp"
@@ -213,6 +215,29 @@ TEST(CodecWebp, BadFilesFailWithAReason) {
     EXPECT_NE(error.message.find(c.says), std::string::npos) << c.name << ": " << error.message;
     EXPECT_FALSE(imaging::can_decode(c.bytes.data(), c.bytes.size())) << c.name;
   }
+}
+
+// The decoder's own fault site, and each allocation of a turned file (the frame, its upright
+// copy) in turn: the decode fails with the reason and gives nothing.
+TEST(CodecWebp, InjectedFailuresFailCleanly) {
+  const Bytes webp =
+      qvxtest::WithWebpChunks(qvxtest::MakeWebp({8, 4}), qvxtest::ExifTiff(6, 0), {});
+  const struct {
+    const char *site;
+    int nth;
+    const char *says;
+  } cases[] = {{"imaging.decode.webp", 1, "WebP: injected failure"},
+               {"imaging.alloc", 1, "out of memory"},
+               {"imaging.alloc", 2, "out of memory"}};
+  for (const auto &c : cases) {
+    qvx_fault_arm(c.site, c.nth, 0);
+    imaging::Error error;
+    const Decoded d = decode_bytes(webp, {}, &error);
+    qvx_fault_disarm_all();
+    EXPECT_TRUE(d.pages.empty()) << c.site << " #" << c.nth;
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+  }
+  EXPECT_EQ(decode_bytes(webp).pages.size(), 1u);
 }
 
 TEST(CodecWebp, EveryCutOfAFileFails) {

@@ -29,6 +29,8 @@ const qvx_fault_site kSites[] = {
     {"imaging.decode.gif", "decoding a GIF file"},
     {"imaging.decode.tiff", "decoding a TIFF file"},
     {"imaging.decode.bmp", "decoding a BMP file"},
+    {"imaging.decode.heif", "decoding a HEIF or HEIC file"},
+    {"imaging.decode.webp", "decoding a WebP file"},
     {"imaging.encode.png", "encoding a PNG file"},
     {"imaging.encode.jpeg", "encoding a JPEG file"},
     {"imaging.encode.gif", "encoding a GIF file"},
