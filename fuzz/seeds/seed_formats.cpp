@@ -3,13 +3,15 @@
 #include <cstring>
 
 #include "imaging/codecs.hpp"
+#include "imaging/color_profile.hpp"
 
 namespace seeds {
 
 const SeedFormat kSeedFormats[] = {
     {"bmp", bmp_seeds},           {"png", png_seeds},           {"jpeg", jpeg_seeds},
     {"gif", gif_seeds},           {"tiff", tiff_seeds},         {"png", png_profile_seeds},
-    {"jpeg", jpeg_profile_seeds}, {"tiff", tiff_profile_seeds},
+    {"jpeg", jpeg_profile_seeds}, {"tiff", tiff_profile_seeds}, {"heif", heif_seeds},
+    {"webp", webp_seeds},
 };
 const std::size_t kSeedFormatCount = sizeof kSeedFormats / sizeof kSeedFormats[0];
 
@@ -51,6 +53,11 @@ Bytes picture(int width, int height, int samples) {
     }
   }
   return pixels;
+}
+
+Bytes srgb_profile_bytes() {
+  const imaging::ProfileRef profile = imaging::srgb_profile();
+  return profile != nullptr ? profile->bytes : Bytes{};
 }
 
 Bytes encoded_picture(bool png, int width, int height) {

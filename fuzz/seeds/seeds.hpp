@@ -36,6 +36,8 @@ void tiff_seeds(Seeds &out);
 void png_profile_seeds(Seeds &out);
 void jpeg_profile_seeds(Seeds &out);
 void tiff_profile_seeds(Seeds &out);
+void heif_seeds(Seeds &out);
+void webp_seeds(Seeds &out);
 
 extern const SeedFormat kSeedFormats[];
 extern const std::size_t kSeedFormatCount;
@@ -50,6 +52,9 @@ void put_text(Bytes &out, const std::string &text);  // without a terminating NU
 // A small picture written by the project's own encoder (PNG or JPEG), for containers that
 // embed one (BMP's BI_PNG and BI_JPEG).
 Bytes encoded_picture(bool png, int width, int height);
+
+// lcms2's sRGB profile as the imaging library makes it, for the formats that carry a profile.
+Bytes srgb_profile_bytes();
 
 // A w × h test picture, `samples` 8-bit samples a pixel: gradients that differ per sample.
 Bytes picture(int width, int height, int samples);
