@@ -173,7 +173,7 @@ TEST(CodecLimits, EachFailureSaysWhyInOneLineWithItsKind) {
       {"text",
        {'h', 'e', 'l', 'l', 'o'},
        Failure::NotAnImage,
-       "decode: not a PNG, JPEG, GIF, TIFF or BMP file"},
+       "decode: not a PNG, JPEG, GIF, TIFF, BMP, HEIF or WebP file"},
       {"PNG cut in its data", codec_test::corpus_file("bad/truncated_image.png"),
        Failure::Truncated, "PNG: file is truncated"},
       {"JPEG cut in its data", codec_test::corpus_file("bad/truncated_jpeg.jpg"),
