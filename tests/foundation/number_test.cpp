@@ -78,4 +78,21 @@ TEST_F(NumberTest, CreationFaultAnswersNil) {
   EXPECT_NE(WithFloat(1.5f), nullptr);
 }
 
+// YES and NO are one object each, made with the class: asking for them never allocates, so an
+// allocation failure cannot turn a dictionary of options into one without them.
+TEST_F(NumberTest, BooleansAreSharedAndNeverFail) {
+  const id yes = WithBool(YES), no = WithBool(NO);
+  ASSERT_NE(yes, nullptr);
+  ASSERT_NE(no, nullptr);
+  EXPECT_NE(yes, no);
+  for (const char *site : {"ns.alloc", "objc.alloc"}) {
+    qvx_fault_arm(site, 1, 1);
+    EXPECT_EQ(WithBool(YES), yes) << site;
+    EXPECT_EQ(WithBool(NO), no) << site;
+    qvx_fault_disarm_all();
+  }
+  EXPECT_TRUE(objc::send<BOOL>(yes, objc::sel<"boolValue">()));
+  EXPECT_EQ(objc::send<int>(no, objc::sel<"intValue">()), 0);
+}
+
 }  // namespace

@@ -35,8 +35,25 @@ id MakeNumber(id receiver, NumberIvars value) {
   return objc_autorelease(made);
 }
 
+// YES and NO as NSNumber, made once when the class is, as Cocoa's are: asking for one never
+// allocates and so never fails.
+id shared_booleans[2] = {nullptr, nullptr};
+
 id NumberWithBool(id self, SEL, BOOL value) {
-  return MakeNumber(self, {NumberKind::kBool, value != NO ? 1 : 0, 0});
+  const int index = value != NO ? 1 : 0;
+  if (cf::AsClass(self) == number_class && shared_booleans[index] != nullptr) {
+    return shared_booleans[index];
+  }
+  return MakeNumber(self, {NumberKind::kBool, index, 0});
+}
+
+void MakeSharedBooleans() {
+  for (int index = 0; index < 2; ++index) {
+    shared_booleans[index] = class_createInstance(number_class, 0);
+    if (shared_booleans[index] != nullptr) {
+      number_slot.Of(shared_booleans[index]) = {NumberKind::kBool, index, 0};
+    }
+  }
 }
 id NumberWithInt(id self, SEL, int value) { return MakeNumber(self, {NumberKind::kInt, value, 0}); }
 id NumberWithFloat(id self, SEL, float value) {
@@ -118,6 +135,7 @@ void RegisterNumberClass() {
                                       {"numberWithFloat:", cf::Imp(NumberWithFloat), "@12@0:4f8"},
                                       {"numberWithDouble:", cf::Imp(NumberWithDouble), "@16@0:4d8"},
                                   }});
+  MakeSharedBooleans();
 }
 
 }  // namespace ns
