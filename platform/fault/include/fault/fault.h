@@ -10,9 +10,10 @@
  * message naming it. Unarmed sites cost one relaxed load.
  *
  * A program can also be armed from its environment, for tests that run it as a process:
- * QVX_FAULT="site:nth" or "site:nth:sticky" arms one site before main, and QVX_FAULT_REPORT
- * names a file that gets "calls N" (the site's calls since it was armed) when the program
- * exits normally. */
+ * QVX_FAULT="site:nth" or "site:nth:sticky" arms one site before main, QVX_FAULT="count" arms
+ * every site beyond reach to count their calls, and QVX_FAULT_REPORT names a file that gets a
+ * line "site N" (the calls since it was armed) for each armed site when the program exits
+ * normally. */
 #ifndef QVX_FAULT_H
 #define QVX_FAULT_H
 

@@ -1,0 +1,193 @@
+// Rows of the class records driven through the host by their declarations, as a host program
+// would: each parameter gets a plain value of its declared type, made anew for every run.
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "corpus_files.hpp"
+#include "describe.hpp"
+#include "host/folder_items.hpp"
+#include "host/host.hpp"
+#include "host/pictures.hpp"
+#include "objc/runtime.h"
+#include "plugin_fixture.hpp"
+#include "rows.hpp"
+
+namespace sweep {
+namespace {
+
+host::Host &Host() { return host::Host::instance(); }
+
+// The values a run passes, and the receivers it calls.
+struct Arguments {
+  explicit Arguments(const std::string &image)
+      : bytes(qvxtest::CorpusFileBytes(image)),
+        picture(host::make_picture(host::PictureRows::filled(8, 8, 0xFF336699u))),
+        file(host::FolderItem::from_path(qvxtest::CorpusPath(image))),
+        size(Host().make_with("NSSizeQVX", "Constructor(width as double, height as double)", 12.0,
+                              8.0)) {}
+
+  host::Object LoadedImage() {
+    return Host().make_with("NSImageQVX", "Constructor(data as string)", bytes);
+  }
+  // The first representation of the image, which stays alive with it.
+  host::Object FirstRepresentation() {
+    holder = LoadedImage();
+    host::Array reps = Host().call<host::Array>(holder, "representations as NSImageRepQVX()");
+    return reps.size() > 0 ? host::Object::retain(reps.item(0)) : host::Object();
+  }
+
+  host::Value For(const host::TypeRef &type) {
+    if (type.array) return host::Value{};
+    switch (type.kind) {
+      case host::TypeKind::Integer:
+        return int32_t{1};
+      case host::TypeKind::Double:
+        return 16.0;
+      case host::TypeKind::Boolean:
+        return false;
+      case host::TypeKind::String:
+        return bytes;
+      case host::TypeKind::Picture:
+        return picture.get();
+      case host::TypeKind::FolderItem:
+        return file.get();
+      case host::TypeKind::Variant:
+        return host::Value{};
+      case host::TypeKind::Object:
+        if (type.name == "NSSizeQVX") return size;
+        if (type.name == "NSImageRepQVX") {
+          if (!rep) rep = FirstRepresentation();
+          return rep;
+        }
+        return host::Value{};
+    }
+    return host::Value{};
+  }
+
+  host::String bytes;
+  host::Picture picture;
+  host::FolderItem file;
+  host::Object size;
+  host::Object holder;  // the image whose representation `rep` is
+  host::Object rep;
+};
+
+enum class Receiver { Loaded, Empty, Shared };
+enum class Call { Method, Get, Set };
+
+struct Plan {
+  std::string class_name;
+  const host::MethodRow *row;
+  Receiver receiver;
+  Call call;
+  std::string image;
+};
+
+// A picture a row answers is the caller's to give back.
+void GiveBack(host::Value &value) {
+  if (const REALpicture *picture = std::get_if<REALpicture>(&value)) {
+    host::Picture::adopt(*picture);
+  }
+  value = host::Value{};
+}
+
+host::Object MakeReceiver(const Plan &plan, Arguments &args) {
+  if (plan.receiver == Receiver::Shared) return host::Object();
+  if (plan.receiver == Receiver::Empty) return Host().make(plan.class_name);
+  if (plan.class_name == "NSImageRepQVX") return args.FirstRepresentation();
+  return args.LoadedImage();
+}
+
+Outcome DriveHostRow(Window &w, const Plan &plan) {
+  w.begin();
+  void *pool = objc_autoreleasePoolPush();
+  Outcome outcome;
+  {
+    Arguments args(plan.image);
+    host::Object receiver = MakeReceiver(plan, args);
+    std::vector<host::Value> values;
+    if (plan.call == Call::Method) {
+      for (const host::Parameter &p : plan.row->declaration.params)
+        values.push_back(args.For(p.type));
+    }
+    host::Value got;
+    if (plan.call == Call::Set) {
+      host::Value value = Host().invoke_row(receiver.get(), *plan.row, {});
+      w.open();
+      Host().assign_row(receiver, *plan.row, value);
+      w.close();
+      GiveBack(value);
+    } else {
+      w.open();
+      got = Host().invoke_row(plan.row->shared ? nullptr : receiver.get(), *plan.row, values);
+      w.close();
+    }
+    outcome = DescribeHostValue(got);
+    if (std::optional<host::Object> raised = Host().take_exception()) {
+      outcome.raised = raised->class_name();
+    }
+    GiveBack(got);
+  }
+  objc_autoreleasePoolPop(pool);
+  w.end();
+  return outcome;
+}
+
+bool Initialises(const host::MethodRow &row) {
+  std::string_view name = row.declaration.name;
+  return name == "Constructor" || name.starts_with("init");
+}
+
+std::string RowName(const Plan &plan) {
+  std::string name = plan.class_name + " " + plan.row->declaration.text;
+  if (plan.call == Call::Get) name += " (get)";
+  if (plan.call == Call::Set) name += " (set)";
+  if (plan.receiver == Receiver::Empty) {
+    name += Initialises(*plan.row) ? " [new, " + plan.image + "]" : " [empty]";
+  }
+  if (plan.receiver == Receiver::Loaded) name += " [" + plan.image + "]";
+  return name;
+}
+
+void AddRow(std::vector<Row> &rows, const Plan &plan) {
+  rows.push_back({RowName(plan), [plan](Window &w) { return DriveHostRow(w, plan); }});
+}
+
+}  // namespace
+
+std::vector<Row> HostRows(const std::vector<std::string> &images) {
+  qvxtest::RegisterLinkedPluginOnce(true);
+  std::vector<Row> rows;
+  for (const char *class_name : {"NSImageQVX", "NSImageRepQVX"}) {
+    const host::ClassInfo *info = Host().find_class(class_name);
+    if (info == nullptr) continue;
+    for (const host::MethodRow &row : info->methods) {
+      std::vector<Call> calls;
+      if (row.assignable()) {
+        calls = {Call::Get, Call::Set};
+      } else {
+        calls = {Call::Method};
+      }
+      for (Call call : calls) {
+        if (Initialises(row)) {
+          // An initialiser fills an empty object, with each image where it takes one.
+          for (const std::string &image : images) {
+            AddRow(rows, {class_name, &row, Receiver::Empty, call, image});
+          }
+          continue;
+        }
+        for (const std::string &image : images) {
+          AddRow(rows, {class_name, &row, Receiver::Loaded, call, image});
+        }
+        AddRow(rows, {class_name, &row, Receiver::Empty, call, images.front()});
+      }
+    }
+    for (const host::MethodRow &row : info->shared_methods) {
+      AddRow(rows, {class_name, &row, Receiver::Shared, Call::Method, images.front()});
+    }
+  }
+  return rows;
+}
+
+}  // namespace sweep

@@ -1,0 +1,133 @@
+// The fault-injection sweep: every row of both class records, every category method and every
+// qvx command, driven on real images, survives every resource failure it can meet and every
+// host entry missing (tests/sweep/driver.hpp says what is checked after each run).
+//
+// The environment picks what runs:
+//   QVX_SWEEP=quick (the default) or full: the quick subset takes one image and leaves qvx's
+//     commands to the full sweep; the full sweep takes every image and command.
+//   QVX_SWEEP_SHARD=i/n: only the rows of shard i of n (every receiver of a row in one).
+//   QVX_SWEEP_ROWS=text: only the rows whose name holds the text.
+// Each row ends with one summary line on standard output, "sweep: NAME: ...: ok".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "driver.hpp"
+#include "rows.hpp"
+
+namespace sweep {
+namespace {
+
+std::string Setting(const char *name, const char *otherwise) {
+  const char *value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+struct Shard {
+  int index = 0, count = 1;
+};
+
+Shard ShardFromEnvironment() {
+  Shard shard;
+  const std::string text = Setting("QVX_SWEEP_SHARD", "0/1");
+  if (std::sscanf(text.c_str(), "%d/%d", &shard.index, &shard.count) != 2 || shard.count < 1 ||
+      shard.index < 0 || shard.index >= shard.count) {
+    ADD_FAILURE() << "QVX_SWEEP_SHARD=" << text << " is not i/n with 0 <= i < n";
+    return {};
+  }
+  return shard;
+}
+
+// Rows go to shards by their name without the receiver, so that every receiver of a row is
+// swept in the same shard.
+unsigned ShardKey(const std::string &name) {
+  unsigned h = 2166136261u;  // FNV-1a
+  for (char c : name.substr(0, name.find(" [")))
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// Found by the sweep and not mended yet (docs/testing.md lists them).
+const std::vector<KnownFault> kKnownFaults = {
+    // The image drawn over white for BMP and JPEG: a focus whose context or cache cannot be
+    // made draws nothing (the stand-in's lockFocus does not raise as Cocoa's does), and a draw
+    // whose scratch surface cannot be had draws nothing; the blank drawing is encoded.
+    {"BMPRepresentation", "appkit.context.alloc", "a focus without a context draws nothing"},
+    {"BMPRepresentation", "objc.alloc", "a focus without a context draws nothing"},
+    {"BMPRepresentation", "imaging.surface", "a draw without scratch memory draws nothing"},
+    {"JPEGRepresentation", "appkit.context.alloc", "a focus without a context draws nothing"},
+    {"JPEGRepresentation", "objc.alloc", "a focus without a context draws nothing"},
+    {"JPEGRepresentation", "imaging.surface", "a draw without scratch memory draws nothing"},
+    // A JPEG decoded when first drawn: a decode that fails then draws nothing (and is tried
+    // again on the next draw), and the blank drawing is encoded.
+    {"BMPRepresentation", "imaging.decode.jpeg", "a put-off decode that fails draws nothing",
+     "jpeg/"},
+    {"BMPRepresentation", "imaging.alloc", "a put-off decode that fails draws nothing", "jpeg/"},
+    {"JPEGRepresentation", "imaging.decode.jpeg", "a put-off decode that fails draws nothing",
+     "jpeg/"},
+    {"JPEGRepresentation", "imaging.alloc", "a put-off decode that fails draws nothing", "jpeg/"},
+    // The host's insert procedure gives nothing back: an element it could not insert is
+    // missing from the array and the plug-in cannot tell.
+    {"representations as NSImageRepQVX()", "host.array.insert",
+     "a failed insert leaves the array short", "tiff/"},
+    // The compression factor's dictionary is not tested (as the category is built to do): when
+    // it cannot be made the data is encoded at the encoder's default factor.
+    {"-JPEGRepresentationWithCompressionFactorQVX:", "cf.alloc", "the factor's dictionary is nil"},
+    {"-JPEGRepresentationWithCompressionFactorQVX:", "cf.dictionary.create",
+     "the factor's dictionary is nil"},
+};
+
+// A PNG with alpha, a JPEG photo and a TIFF of three pages.
+const std::vector<std::string> kImages = {"png/basn6a08.png", "jpeg/hopper.jpg",
+                                          "tiff/multipage.tiff"};
+
+TEST(FaultSweep, EveryRowSurvivesEveryFailureAndEveryMissingEntry) {
+  const bool full = Setting("QVX_SWEEP", "quick") == "full";
+  const Shard shard = ShardFromEnvironment();
+  const std::string only = Setting("QVX_SWEEP_ROWS", "");
+  const std::vector<std::string> images =
+      full ? kImages : std::vector<std::string>{kImages.front()};
+  std::vector<Row> rows = HostRows(images);
+  for (Row &row : CategoryRows(images)) rows.push_back(std::move(row));
+  if (full) {
+    for (Row &row : QvxRows(images)) rows.push_back(std::move(row));
+  }
+  ASSERT_GT(rows.size(), 50u);
+  Scope scope;
+  scope.entries = EveryEntryGroup();
+  scope.known = kKnownFaults;
+  std::vector<bool> applicable(kKnownFaults.size()), seen(kKnownFaults.size());
+  int swept = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (int(ShardKey(rows[i].name) % unsigned(shard.count)) != shard.index) continue;
+    if (!only.empty() && rows[i].name.find(only) == std::string::npos) continue;
+    const Report report = SweepRow(rows[i], scope);
+    ++swept;
+    for (std::size_t k = 0; k < kKnownFaults.size(); ++k) {
+      const KnownFault &known = kKnownFaults[k];
+      if (known.matches(rows[i].name) && std::find(report.reached.begin(), report.reached.end(),
+                                                   known.site) != report.reached.end()) {
+        applicable[k] = true;
+      }
+    }
+    for (std::size_t k : report.known_seen) seen[k] = true;
+    std::cout << "sweep: " << report.summary() << std::endl;
+    for (const std::string &fault : report.faults) ADD_FAILURE() << report.row << ": " << fault;
+    if (report.more_faults > 0) {
+      ADD_FAILURE() << report.row << ": " << report.more_faults << " more faults";
+    }
+  }
+  EXPECT_GT(swept, 0) << "no row in this shard";
+  for (std::size_t k = 0; k < kKnownFaults.size(); ++k) {
+    EXPECT_TRUE(seen[k] || !applicable[k])
+        << "the known fault \"" << kKnownFaults[k].why << "\" (" << kKnownFaults[k].row << ", "
+        << kKnownFaults[k].site << ") no longer shows: take it off the list";
+  }
+}
+
+}  // namespace
+}  // namespace sweep
