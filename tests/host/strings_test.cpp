@@ -131,6 +131,32 @@ TEST_F(HostTest, StringEntriesOnAnAddressThatIsNoStringWarn) {
   EXPECT_EQ(fake.encoding, kUtf8);
 }
 
+TEST_F(HostTest, FilledStringHoldsWhatTheFillWroteAndAFailedFillIsNil) {
+  struct Case {
+    const char *what;
+    std::size_t capacity;
+    std::ptrdiff_t written;  // what the fill answers; it writes "x" over the first bytes
+    bool made;
+    std::size_t length;
+  };
+  for (const Case &c : {Case{"all the room", 5, 5, true, 5}, Case{"less than the room", 5, 2, true, 2},
+                        Case{"nothing", 4, 0, true, 0}, Case{"more than the room", 3, 9, true, 3},
+                        Case{"a failure", 4, -1, false, 0}}) {
+    SCOPED_TRACE(c.what);
+    host::String s = host::String::filled(c.capacity, [&](char *room, std::size_t size) {
+      EXPECT_EQ(size, c.capacity);
+      std::memset(room, 'x', size);
+      return c.written;
+    });
+    EXPECT_EQ(static_cast<bool>(s), c.made);
+    if (!c.made) continue;
+    EXPECT_EQ(s.bytes(), std::string(c.length, 'x'));
+    EXPECT_EQ(s.get()->buffer[1 + c.length], '\0') << "a zero byte after the text";
+    EXPECT_EQ(s.references(), 1);
+  }
+  EXPECT_EQ(host.counts().strings, 0u) << "every string given back";
+}
+
 TEST_F(HostTest, StringHandleGivesTheTextAsUtf8) {
   EXPECT_EQ(host::String::bytes("\x8E", 1, kMacRoman).text(), "\xC3\xA9");
   EXPECT_EQ(host::String::bytes("\xE9\0", 2, kUtf16).text(), "\xC3\xA9");

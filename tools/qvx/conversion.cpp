@@ -76,17 +76,18 @@ std::string dropped_images(const host::Object &image, std::string_view bytes, Im
 
 // The encoded image, or the reason there is none.
 Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s, std::string &note) {
-  Outcome<std::string> bytes = read_input(job.input, s.max_input);
-  if (!bytes) return Bytes::fail(bytes.error());
-  Outcome<host::Object> image = load_image(*bytes);
+  Outcome<host::String> input = read_input(job.input, s.max_input);
+  if (!input) return Bytes::fail(input.error());
+  Outcome<host::Object> image = load_image(*input);
+  std::string_view bytes = input->bytes();
   if (!image) return Bytes::fail(image.error());
   ImageFormat format = job.format;
   if (job.format_of_input) {
-    std::optional<ImageFormat> found = format_from_signature(*bytes);
+    std::optional<ImageFormat> found = format_from_signature(bytes);
     if (!found) return Bytes::fail("cannot tell its format to write it again; give --format");
     format = *found;
   }
-  note = dropped_images(*image, *bytes, format, s.transform);
+  note = dropped_images(*image, bytes, format, s.transform);
   Outcome<host::Object> transformed = transform_image(*image, s.transform);
   if (!transformed) return Bytes::fail(transformed.error());
   return encoded(*transformed, EncodeRequest{format, s.quality, s.tiff_compression},

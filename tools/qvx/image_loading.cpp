@@ -4,11 +4,10 @@
 
 namespace qvx {
 
-Outcome<host::Object> load_image(std::string_view bytes) {
+Outcome<host::Object> load_image(const host::String &bytes) {
   host::Object image = host::Host::instance().make("NSImageQVX");
   if (!image) return Outcome<host::Object>::fail("the host could not make an NSImageQVX object");
-  host::String data = host::String::bytes(bytes.data(), bytes.size());
-  Outcome<bool> loaded = call_row<bool>(image, "initWithData(data as string) as boolean", data);
+  Outcome<bool> loaded = call_row<bool>(image, "initWithData(data as string) as boolean", bytes);
   if (!loaded) return Outcome<host::Object>::fail(loaded.error());
   if (!*loaded) return Outcome<host::Object>::fail(last_load_failure("not an image"));
   return Outcome<host::Object>::ok(image);

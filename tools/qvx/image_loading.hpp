@@ -9,8 +9,9 @@
 
 namespace qvx {
 
-// The object holding the decoded image; when the plug-in answers false, AppKit's reason
+// The object holding the image decoded from these bytes (the host string is handed to the
+// plug-in as it is, not copied); when the plug-in answers false, AppKit's reason
 // ("not an image" when it gives none); the exception's Message when it raises one.
-Outcome<host::Object> load_image(std::string_view bytes);
+Outcome<host::Object> load_image(const host::String &bytes);
 
 }  // namespace qvx

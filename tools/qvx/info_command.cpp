@@ -66,7 +66,7 @@ std::vector<InfoField> describe_file(const std::string &file, uint64_t max_input
                                      std::string &reason) {
   std::vector<InfoField> fields;
   reason = run_in_image_scope([&]() -> std::string {
-    Outcome<std::string> bytes = read_input(file, max_input);
+    Outcome<host::String> bytes = read_input(file, max_input);
     if (!bytes) return bytes.error();
     Outcome<host::Object> image = load_image(*bytes);
     if (!image) return image.error();
@@ -74,7 +74,7 @@ std::vector<InfoField> describe_file(const std::string &file, uint64_t max_input
     if (!facts) return facts.error();
     Outcome<ImageAttributes> attributes = read_image_attributes(*image);
     if (!attributes) return attributes.error();
-    fields = info_fields(format_from_signature(*bytes), *facts, *attributes);
+    fields = info_fields(format_from_signature(bytes->bytes()), *facts, *attributes);
     return "";
   });
   return fields;

@@ -38,19 +38,51 @@ bool read_all(int fd, std::string &bytes, uint64_t limit, bool &over) {
   return true;
 }
 
-// A regular file of `size` bytes read straight into one buffer of its size (no doubling, no
-// bounce buffer), then to its end in case it grew meanwhile.
-bool read_regular(int fd, std::string &bytes, off_t size, uint64_t limit, bool &over) {
-  bytes.resize(static_cast<std::size_t>(size));
+// A FIFO, a device or a pipe read to its end or to the limit, then made a host string.
+bool read_stream(int fd, host::String &bytes, uint64_t limit, bool &over) {
+  std::string read;
+  if (!read_all(fd, read, limit, over)) return false;
+  bytes = host::String::bytes(read.data(), read.size());
+  return true;
+}
+
+// Up to `size` bytes read into `into`: how many came, or -1 with errno set.
+std::ptrdiff_t read_into(int fd, char *into, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = read_some(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) return false;
+  while (done < size) {
+    ssize_t n = read_some(fd, into + done, size - done);
+    if (n < 0) return -1;
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  bytes.resize(done);
-  return read_all(fd, bytes, limit, over);
+  return static_cast<std::ptrdiff_t>(done);
+}
+
+// A regular file of `size` bytes read straight into the host string the image is made from (no
+// buffer of the program's own to copy from), then to its end in case it grew meanwhile.
+bool read_regular(int fd, host::String &bytes, off_t size, uint64_t limit, bool &over) {
+  int error = 0;
+  bytes = host::String::filled(static_cast<std::size_t>(size), [&](char *into, std::size_t room) {
+    std::ptrdiff_t n = read_into(fd, into, room);
+    error = errno;
+    return n;
+  });
+  if (!bytes) {
+    errno = error;  // as the read left it, whatever giving the string back did
+    return false;
+  }
+  char more = 0;
+  ssize_t n = read_some(fd, &more, 1);
+  if (n <= 0) {
+    over = false;
+    return n == 0;
+  }
+  // It grew: the rest is read after what came, within the limit.
+  std::string grown(bytes.bytes());
+  grown += more;
+  if (!read_all(fd, grown, limit, over)) return false;
+  bytes = host::String::bytes(grown.data(), grown.size());
+  return true;
 }
 
 std::string too_large(uint64_t limit) {
@@ -59,12 +91,12 @@ std::string too_large(uint64_t limit) {
 
 }  // namespace
 
-Outcome<std::string> read_input(const std::string &path, uint64_t limit) {
-  using Result = Outcome<std::string>;
+Outcome<host::String> read_input(const std::string &path, uint64_t limit) {
+  using Result = Outcome<host::String>;
   bool from_stdin = path == "-";
   int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Result::fail(std::strerror(errno));
-  std::string bytes;
+  host::String bytes;
   struct stat info {};
   bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (regular && static_cast<uint64_t>(info.st_size) > limit) {
@@ -73,7 +105,7 @@ Outcome<std::string> read_input(const std::string &path, uint64_t limit) {
   }
   bool over = false;
   bool ok = regular && info.st_size > 0 ? read_regular(fd, bytes, info.st_size, limit, over)
-                                        : read_all(fd, bytes, limit, over);
+                                        : read_stream(fd, bytes, limit, over);
   int error = errno;
   if (!from_stdin) close(fd);
   if (!ok) return Result::fail(std::strerror(error));

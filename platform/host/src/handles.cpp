@@ -1,5 +1,6 @@
 #include "host/handles.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -69,6 +70,20 @@ String String::bytes(const void *data, std::size_t size, uint32_t encoding) {
   REALstring string = detail::new_string(data, size, encoding);
   if (string == nullptr) throw std::bad_alloc();
   return String(string);
+}
+
+String String::filled(std::size_t capacity,
+                      const std::function<std::ptrdiff_t(char *, std::size_t)> &fill,
+                      uint32_t encoding) {
+  String string(detail::new_string(nullptr, capacity, encoding));
+  if (!string) throw std::bad_alloc();
+  char *buffer = string.string_->buffer + 1;
+  std::ptrdiff_t written = fill(buffer, capacity);
+  if (written < 0) return String();
+  std::size_t length = std::min(static_cast<std::size_t>(written), capacity);
+  buffer[length] = '\0';
+  string.string_->length = static_cast<int32_t>(length);
+  return string;
 }
 
 String::String(const String &other) : string_(other.string_) {

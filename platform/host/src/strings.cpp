@@ -39,7 +39,7 @@ REALstring new_string(const void *bytes, std::size_t size, uint32_t encoding) {
     std::free(buffer);
     return nullptr;
   }
-  if (size > 0) std::memcpy(buffer + 1, bytes, size);
+  if (size > 0 && bytes != nullptr) std::memcpy(buffer + 1, bytes, size);
   *record = REALstringRecord{1, buffer, kStringMagic, static_cast<int32_t>(size), encoding};
   std::lock_guard<std::mutex> lock(table_mutex);
   live_strings.insert(record);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,12 @@ class HOST_API String {
   static String utf8(std::string_view text);
   // A new host string holding the bytes unchanged, stamped `encoding`.
   static String bytes(const void *data, std::size_t size, uint32_t encoding = REAL_ENCODING_NONE);
+  // A new host string whose bytes `fill` writes in place: it is given room for `capacity`
+  // bytes and answers how many it wrote (the string's length), or a negative number when it
+  // failed (nil is answered then). A program reads an input straight into a host string so.
+  static String filled(std::size_t capacity,
+                       const std::function<std::ptrdiff_t(char *, std::size_t)> &fill,
+                       uint32_t encoding = REAL_ENCODING_NONE);
   String(const String &other);
   String(String &&other) noexcept;
   String &operator=(String other) noexcept;

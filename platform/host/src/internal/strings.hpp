@@ -12,7 +12,8 @@
 
 namespace host::detail {
 
-// A new string with one reference, or nil when out of memory.
+// A new string with one reference, or nil when out of memory; its bytes zeros when `bytes` is
+// null.
 REALstring new_string(const void *bytes, std::size_t size, uint32_t encoding);
 bool is_live_string(const void *string);
 void retain_string(REALstring string, const char *entry);
