@@ -11,7 +11,9 @@
 namespace imaging {
 namespace {
 
-bool SpaceMatches(cmsColorSpaceSignature space, ColorModel pixels) {
+// Signatures are compared as the 32-bit words a profile holds: a hostile profile's word need not
+// be one of lcms2's enumerators, and holding it in the enum type would be undefined.
+bool SpaceMatches(cmsUInt32Number space, ColorModel pixels) {
   switch (pixels) {
     case ColorModel::Gray:
       return space == cmsSigGrayData;
@@ -34,8 +36,8 @@ std::string DescriptionOf(cmsHPROFILE profile) {
 // A profile lcms2 can use for drawing: it opens, describes the pixels' colour space, and can
 // take part in a transform to or from sRGB in the usual direction (its tags are readable).
 bool Usable(cmsHPROFILE profile, ColorModel pixels) {
-  if (!SpaceMatches(cmsGetColorSpace(profile), pixels)) return false;
-  const cmsProfileClassSignature kind = cmsGetDeviceClass(profile);
+  if (!SpaceMatches(cmsUInt32Number(cmsGetColorSpace(profile)), pixels)) return false;
+  const cmsUInt32Number kind = cmsUInt32Number(cmsGetDeviceClass(profile));
   if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
     return false;  // describes no device's pixels
   }
