@@ -136,7 +136,7 @@ void gif_seeds(Seeds &out) {
                  }()});
   out.push_back({"frame-outside.gif", gif({true, 8, 6, true, {Frame{6, 4, 8, 6}}})});
   Bytes cut = gif({true, 32, 32, true, {Frame{0, 0, 32, 32}}});
-  cut.resize(cut.size() - 20);
+  if (cut.size() > 20) cut.resize(cut.size() - 20);
   out.push_back({"cut.gif", cut, false});
 }
 
