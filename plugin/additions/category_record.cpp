@@ -1,6 +1,7 @@
 // The bundle's legacy 32-bit Objective-C metadata: one module (version 7) whose symbol table
 // lists no selector references, no class and one category, ImageAdditionsQVX on NSImage, with
-// ten instance methods in a fixed order. Loading the bundle hands the module to the runtime, which installs the methods whether or not the host ever calls REALPluginMain.
+// ten instance methods in a fixed order. Loading the bundle hands the module to the runtime, which
+// installs the methods whether or not the host ever calls REALPluginMain.
 #include "additions/image_additions.h"
 #include "objc/module.h"
 
@@ -32,11 +33,7 @@ objc::static_method_list<10> image_additions_methods = {
 };
 
 objc_category image_additions_category = {
-    "ImageAdditionsQVX",
-    "NSImage",
-    image_additions_methods.get(),
-    nullptr,
-    nullptr,
+    "ImageAdditionsQVX", "NSImage", image_additions_methods.get(), nullptr, nullptr,
 };
 
 objc::static_symtab<1> image_additions_symtab = {0, nullptr, 0, 1, {&image_additions_category}};

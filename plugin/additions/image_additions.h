@@ -5,8 +5,8 @@
 
 #include "Foundation/Foundation.h"
 
-id ImageByScalingToSizeWithOptionsQVX(id self, SEL _cmd, NSSize size, float fraction,
-                                      BOOL flip, BOOL proportionally);
+id ImageByScalingToSizeWithOptionsQVX(id self, SEL _cmd, NSSize size, float fraction, BOOL flip,
+                                      BOOL proportionally);
 id ImageByScalingToSizeWithFractionQVX(id self, SEL _cmd, NSSize size, float fraction);
 id ImageByFadingToFraction(id self, SEL _cmd, float fraction);
 id ImageByScalingToSizeQVX(id self, SEL _cmd, NSSize size);

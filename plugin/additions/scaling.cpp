@@ -49,8 +49,7 @@ id ImageByScalingToSizeWithOptionsQVX(id self, SEL, NSSize size, float fraction,
                      unsigned{NSImageInterpolationHigh});
     objc::send<void>(self, objc::sel<"drawInRect:fromRect:operation:fraction:">(),
                      NSMakeRect(0, 0, output.width, output.height),
-                     NSMakeRect(0, 0, source.width, source.height), int{NSCompositeCopy},
-                     fraction);
+                     NSMakeRect(0, 0, source.width, source.height), int{NSCompositeCopy}, fraction);
   });
   return objc::send<id>(image.leak(), objc::sel<"autorelease">());
 }

@@ -130,8 +130,12 @@ REALmethodDefinition image_shared_methods[] = {
 
 // Handle: served by the host from instance-data word 0 (offset 0) as an Integer.
 REALpropertyDefinition image_properties[] = {
-    {.name = "Handle", .type = "Integer", .flags = 6, .getter = REAL_FIELD_ACCESS,
-     .setter = REAL_FIELD_ACCESS, .param = 0},
+    {.name = "Handle",
+     .type = "Integer",
+     .flags = 6,
+     .getter = REAL_FIELD_ACCESS,
+     .setter = REAL_FIELD_ACCESS,
+     .param = 0},
 };
 
 REALmethodDefinition imagerep_methods[] = {

@@ -48,14 +48,12 @@ void ImageDestructor(REALobject self) {
 void ImageConstructor(REALobject self) {
   if (HeldObject(self) != nullptr) ImageDestructor(self);
   // Held without a registry entry.
-  PooledGuardedCall(
-      [&] { AdoptImage(self, AllocInit<"init">(ImageClass()), Listing::kUnlisted); });
+  PooledGuardedCall([&] { AdoptImage(self, AllocInit<"init">(ImageClass()), Listing::kUnlisted); });
 }
 
 RBBoolean ImageInitWithSize(REALobject self, double width, double height) {
-  return InitialiseImage(self, [&] {
-    return AllocInit<"initWithSize:">(ImageClass(), NarrowedSize(width, height));
-  });
+  return InitialiseImage(
+      self, [&] { return AllocInit<"initWithSize:">(ImageClass(), NarrowedSize(width, height)); });
 }
 
 void ImageConstructorWithSize(REALobject self, double width, double height) {

@@ -15,9 +15,8 @@ namespace {
 template <objc::selector_name Selector>
 REALstring EncodedData(REALobject self) {
   REALstring result = nullptr;
-  GuardedCall([&] {
-    result = StringFromNSData(objc::send<id>(HeldObject(self), objc::sel<Selector>()));
-  });
+  GuardedCall(
+      [&] { result = StringFromNSData(objc::send<id>(HeldObject(self), objc::sel<Selector>())); });
   return result;
 }
 
@@ -140,7 +139,8 @@ int32_t ImageRepresentationsCount(REALobject self) {
     id image = HeldObject(self);
     if (image == nullptr) return;
     id reps = objc::send<id>(image, objc::sel<"representations">());
-    if (reps != nullptr) result = static_cast<int32_t>(objc::send<unsigned>(reps, objc::sel<"count">()));
+    if (reps != nullptr)
+      result = static_cast<int32_t>(objc::send<unsigned>(reps, objc::sel<"count">()));
   });
   return result;
 }

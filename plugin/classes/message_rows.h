@@ -30,9 +30,8 @@ RBBoolean BoolRow(REALobject self) {
 
 template <objc::selector_name Setter>
 void SetBoolRow(REALobject self, RBBoolean value) {
-  GuardedCall([&] {
-    objc::send<void>(HeldObject(self), objc::sel<Setter>(), static_cast<BOOL>(value));
-  });
+  GuardedCall(
+      [&] { objc::send<void>(HeldObject(self), objc::sel<Setter>(), static_cast<BOOL>(value)); });
 }
 
 template <objc::selector_name Action>

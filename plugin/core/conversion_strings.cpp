@@ -1,7 +1,7 @@
 // Host strings to Core Foundation and Foundation strings.
 #include "CoreFoundation/CoreFoundation.h"
-#include "core/conversions.h"
 #include "core/conversion_support.h"
+#include "core/conversions.h"
 
 // Every encoding is read from the record's byte length, so text may hold zero bytes (UTF-16
 // and UTF-32 text holds them in nearly every character). UTF-16 in the machine's byte order

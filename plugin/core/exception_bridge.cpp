@@ -12,7 +12,8 @@ namespace {
 
 id FormatWithNameAndReason(CFStringRef format, id name, id reason) {
   return objc::send<id>(objc::cls<"NSString">(), objc::sel<"stringWithFormat:">(),
-                        static_cast<id>(const_cast<void *>(static_cast<const void *>(format))), name, reason);
+                        static_cast<id>(const_cast<void *>(static_cast<const void *>(format))),
+                        name, reason);
 }
 
 // Sets one String property of the exception object when the text converts to a host string.

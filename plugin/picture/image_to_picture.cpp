@@ -80,8 +80,8 @@ REALpicture RenderedPicture(id image, OwnStep own_step) {
       static_cast<size_t>(row_bytes), buffer.space, uint32_t{kCGImageAlphaPremultipliedFirst});
   bool drawn = false;
   if (buffer.context != nullptr) {
-    drawn = DrawImageInContext(image, buffer.context, int32_t{NSCompositeCopy}, 0, 0, w, h, 0, 0,
-                               w, h, 1.0);
+    drawn = DrawImageInContext(image, buffer.context, int32_t{NSCompositeCopy}, 0, 0, w, h, 0, 0, w,
+                               h, 1.0);
     buffer.ReleaseContext();
   }
   buffer.Unlock();

@@ -82,9 +82,9 @@ __m128i AlphasOfMask(const uint8_t *m) {
 // byte 3 becomes 255, so that 255 × alpha / 255 puts the alpha itself there.
 __m128i PremultipliedPixels(const uint8_t *s, __m128i alpha_lo, __m128i alpha_hi) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i colour = _mm_or_si128(
-      _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), 8),
-      _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+  __m128i colour =
+      _mm_or_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), 8),
+                   _mm_set1_epi32(static_cast<int>(0xFF000000u)));
   __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), alpha_lo);
   __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), alpha_hi);
   return _mm_packus_epi16(DivideLanesBy255(lo), DivideLanesBy255(hi));

@@ -266,8 +266,8 @@ TEST_F(ImageAttributesTest, DrawingFollowsTheNewPointSize) {
     objc::send<void>(source, objc::sel<"setSize:">(), NSMakeSize(points, points));
     id canvas = drawing_test::NewSizedImage(4, 4);
     drawing_test::LockFocus(canvas);
-    objc::send<void>(source, objc::sel<"drawAtPoint:fromRect:operation:fraction:">(),
-                     NSZeroPoint, NSZeroRect, 1, 1.0f);
+    objc::send<void>(source, objc::sel<"drawAtPoint:fromRect:operation:fraction:">(), NSZeroPoint,
+                     NSZeroRect, 1, 1.0f);
     drawing_test::UnlockFocus(canvas);
     imaging::Bitmap pixels = drawing_test::CachedPixels(canvas);
     const int covered = points == 4.0f ? 4 : 2;
@@ -279,7 +279,8 @@ TEST_F(ImageAttributesTest, DrawingFollowsTheNewPointSize) {
     }
     // The top-left point shows the source's top-left pixel whatever the scale.
     EXPECT_EQ(drawing_test::PixelAt(pixels, 0, 4 - covered), (drawing_test::Rgba{0, 0, 100, 255}));
-    EXPECT_EQ(drawing_test::PixelAt(pixels, covered - 1, 3), (drawing_test::Rgba{40, 40, 100, 255}));
+    EXPECT_EQ(drawing_test::PixelAt(pixels, covered - 1, 3),
+              (drawing_test::Rgba{40, 40, 100, 255}));
     objc_release(canvas);
   }
   EXPECT_EQ(appkit_test::PixelsWide(appkit_test::RepresentationsOf(source).at(0)), 2);

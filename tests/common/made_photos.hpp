@@ -67,8 +67,8 @@ struct HeifStill {
   int orientation = 1;  // 1..8, written as irot/imir
   int quality = 90;
   bool lossless = false;
-  Bytes exif;  // a TIFF structure for an Exif item, when not empty
-  Bytes icc;   // a profile, when not empty
+  Bytes exif;              // a TIFF structure for an Exif item, when not empty
+  Bytes icc;               // a profile, when not empty
   int nclx_primaries = 0;  // an nclx colour box of these primaries and the sRGB curve, when not 0
   Bytes rgba;  // w × h straight RGBA to encode instead of the sample picture, when given
 };

@@ -90,9 +90,8 @@ TEST_F(UrlTest, OnlyUrlTextMakesAUrl) {
   }
   // A zero character is a control like any other, also where the text before it is a URL.
   const char with_zero[] = "http://host/a\0.gif";
-  CFStringRef string = CFStringCreateWithBytes(
-      nullptr, reinterpret_cast<const UInt8 *>(with_zero), sizeof with_zero - 1,
-      kCFStringEncodingUTF8, false);
+  CFStringRef string = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(with_zero),
+                                               sizeof with_zero - 1, kCFStringEncodingUTF8, false);
   ASSERT_EQ(CFStringGetLength(string), 18);
   EXPECT_EQ(CFURLCreateWithString(nullptr, string, nullptr), nullptr);
   CFRelease(string);

@@ -96,7 +96,8 @@ struct NoCopyCase {
 
 id AllocInit(void *bytes, unsigned length, BOOL free_when_done) {
   id made = objc::send<id>(DataClass(), objc::sel<"alloc">());
-  return objc_autorelease(objc::send<id>(made, objc::sel<"initWithBytesNoCopy:length:freeWhenDone:">(),
+  return objc_autorelease(objc::send<id>(made,
+                                         objc::sel<"initWithBytesNoCopy:length:freeWhenDone:">(),
                                          bytes, length, free_when_done));
 }
 id AllocInitFreeing(void *bytes, unsigned length, BOOL) {

@@ -139,9 +139,10 @@ TEST_F(HostTest, FilledStringHoldsWhatTheFillWroteAndAFailedFillIsNil) {
     bool made;
     std::size_t length;
   };
-  for (const Case &c : {Case{"all the room", 5, 5, true, 5}, Case{"less than the room", 5, 2, true, 2},
-                        Case{"nothing", 4, 0, true, 0}, Case{"more than the room", 3, 9, true, 3},
-                        Case{"a failure", 4, -1, false, 0}}) {
+  for (const Case &c :
+       {Case{"all the room", 5, 5, true, 5}, Case{"less than the room", 5, 2, true, 2},
+        Case{"nothing", 4, 0, true, 0}, Case{"more than the room", 3, 9, true, 3},
+        Case{"a failure", 4, -1, false, 0}}) {
     SCOPED_TRACE(c.what);
     host::String s = host::String::filled(c.capacity, [&](char *room, std::size_t size) {
       EXPECT_EQ(size, c.capacity);

@@ -32,14 +32,14 @@ TEST(Bitmap, RefusesShapesBeyondTheLimitsWithoutAllocating) {
     int bits, samples;
   };
   const Case cases[] = {
-      {0, 10, 8, 4},      {10, 0, 8, 4},     {-1, 10, 8, 4},  {65536, 65536, 8, 4},
-      {1 << 21, 1, 8, 4}, {10, 10, 12, 4},   {10, 10, 8, 0},  {10, 10, 8, 6},
+      {0, 10, 8, 4},      {10, 0, 8, 4},   {-1, 10, 8, 4}, {65536, 65536, 8, 4},
+      {1 << 21, 1, 8, 4}, {10, 10, 12, 4}, {10, 10, 8, 0}, {10, 10, 8, 6},
   };
   for (const Case &c : cases) {
     Bitmap b;
     imaging::Error error;
-    EXPECT_FALSE(imaging::allocate(b, c.width, c.height, c.bits, c.samples, true,
-                                   ColorModel::RGB, &error));
+    EXPECT_FALSE(
+        imaging::allocate(b, c.width, c.height, c.bits, c.samples, true, ColorModel::RGB, &error));
     EXPECT_FALSE(error.message.empty());
     EXPECT_EQ(b.pixels, nullptr);
   }

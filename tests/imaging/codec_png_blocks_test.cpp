@@ -86,8 +86,8 @@ ImageData image_data(const Bytes &file) {
   ImageData d;
   Bytes stream;
   for (std::size_t at = 8; at + 12 <= file.size();) {
-    const std::uint32_t length = std::uint32_t(file[at]) << 24 | file[at + 1] << 16 |
-                                 file[at + 2] << 8 | file[at + 3];
+    const std::uint32_t length =
+        std::uint32_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
     const std::uint8_t *type = file.data() + at + 4;
     const std::uint32_t crc = std::uint32_t(file[at + 8 + length]) << 24 |
                               file[at + 9 + length] << 16 | file[at + 10 + length] << 8 |

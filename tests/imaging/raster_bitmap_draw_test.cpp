@@ -72,9 +72,9 @@ struct DrawCase {
 
 TEST(RasterBitmapDraw, MatchesDrawingTheConvertedBitmap) {
   const Layout layouts[] = {
-      {8, 3, false, false, ColorModel::RGB},  {8, 4, true, false, ColorModel::RGB},
-      {8, 4, true, true, ColorModel::RGB},    {16, 4, true, true, ColorModel::RGB},
-      {8, 2, true, false, ColorModel::Gray},  {8, 4, false, false, ColorModel::CMYK},
+      {8, 3, false, false, ColorModel::RGB}, {8, 4, true, false, ColorModel::RGB},
+      {8, 4, true, true, ColorModel::RGB},   {16, 4, true, true, ColorModel::RGB},
+      {8, 2, true, false, ColorModel::Gray}, {8, 4, false, false, ColorModel::CMYK},
   };
   const DrawCase cases[] = {
       {"whole, shifted", {3, 2, 19, 13}, {0, 0, 19, 13}, composite::SourceOver},
@@ -86,10 +86,19 @@ TEST(RasterBitmapDraw, MatchesDrawingTheConvertedBitmap) {
       {"nearest", {0, 0, 23, 17}, {1, 1, 23, 17}, composite::SourceAtop, interpolation::None},
       {"scaled", {1, 2, 20, 11}, {0, 0, 31, 22}, composite::SourceOver},
       {"high quality", {0, 0, 23, 17}, {2, 2, 23, 17}, composite::SourceOver, interpolation::High},
-      {"fraction", {0, 0, 23, 17}, {2, 2, 23, 17}, composite::SourceOver, interpolation::Default,
+      {"fraction",
+       {0, 0, 23, 17},
+       {2, 2, 23, 17},
+       composite::SourceOver,
+       interpolation::Default,
        0.5},
-      {"flipped", {0, 0, 23, 17}, {2, 2, 23, 17}, composite::SourceOver, interpolation::Default,
-       1.0, true},
+      {"flipped",
+       {0, 0, 23, 17},
+       {2, 2, 23, 17},
+       composite::SourceOver,
+       interpolation::Default,
+       1.0,
+       true},
       {"nothing lands", {30, 30, 5, 5}, {0, 0, 5, 5}, composite::Copy},
   };
   for (const Layout &layout : layouts) {
@@ -126,9 +135,9 @@ TEST(RasterBitmapDraw, RefusesWhatDrawRefuses) {
   EXPECT_FALSE(imaging::draw_bitmap(bitmap, target.surface(), empty));
   Bitmap no_pixels = bitmap;
   no_pixels.pixels.reset();
-  EXPECT_FALSE(imaging::draw_bitmap(
-      no_pixels, target.surface(),
-      raster_test::params({0, 0, 8, 8}, {0, 0, 8, 8}, composite::Copy)));
+  EXPECT_FALSE(
+      imaging::draw_bitmap(no_pixels, target.surface(),
+                           raster_test::params({0, 0, 8, 8}, {0, 0, 8, 8}, composite::Copy)));
   EXPECT_EQ(target.get(3, 3), (Px{255, 1, 2, 3}));
 }
 
@@ -141,10 +150,11 @@ TEST(RasterBitmapDraw, ABitmapOverTheDestinationsMemoryDrawsFromItsPixelsAsTheyW
   auto over = [&](std::vector<std::uint8_t> &memory, Bitmap &bitmap, imaging::Surface &surface) {
     bitmap = pattern;
     bitmap.pixels = std::shared_ptr<std::uint8_t[]>(pattern.pixels, memory.data());
-    ASSERT_TRUE(imaging::wrap_surface(surface, memory.data(), w, h, w * 4,
-                                      imaging::PixelOrder::Native));
+    ASSERT_TRUE(
+        imaging::wrap_surface(surface, memory.data(), w, h, w * 4, imaging::PixelOrder::Native));
   };
-  std::vector<std::uint8_t> shared(pattern.pixels.get(), pattern.pixels.get() + pattern.byte_size());
+  std::vector<std::uint8_t> shared(pattern.pixels.get(),
+                                   pattern.pixels.get() + pattern.byte_size());
   std::vector<std::uint8_t> expected = shared;
   Bitmap in_place, unused;
   imaging::Surface destination, expected_destination;

@@ -544,10 +544,8 @@ TEST_F(Additions, AMessageRaisingWhileDrawingUnlocksTheFocusAndLeavesNoImage) {
       {"NSImage", "unlockFocus", false},
   };
   const Case opaque[] = {
-      {"NSImage", "lockFocus", false},
-      {"NSColor", "whiteColor", true},
-      {"NSColor", "set", false},
-      {"NSImage", "compositeToPoint:operation:", false},
+      {"NSImage", "lockFocus", false},   {"NSColor", "whiteColor", true},
+      {"NSColor", "set", false},         {"NSImage", "compositeToPoint:operation:", false},
       {"NSImage", "unlockFocus", false},
   };
   id source = SolidImage(6, 4, 10, 20, 30, 255);

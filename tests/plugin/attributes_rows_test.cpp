@@ -64,15 +64,13 @@ const FlagRow kFlagRows[] = {
      "cacheDepthMatchesImageDepth"},
     {"setUsesEPSOnResolutionMismatch(value as Boolean)", "usesEPSOnResolutionMismatch as Boolean",
      "usesEPSOnResolutionMismatch"},
-    {"setPrefersColorMatch(value as Boolean)", "prefersColorMatch as Boolean",
-     "prefersColorMatch"},
+    {"setPrefersColorMatch(value as Boolean)", "prefersColorMatch as Boolean", "prefersColorMatch"},
     {"setMatchesOnMultipleResolution(value as Boolean)", "matchesOnMultipleResolution as Boolean",
      "matchesOnMultipleResolution"},
     {"setCachedSeparately(value as Boolean)", "isCachedSeparately as Boolean",
      "isCachedSeparately"},
     {"setDataRetained(value as Boolean)", "isDataRetained as Boolean", "isDataRetained"},
-    {"setScalesWhenResized(value as Boolean)", "scalesWhenResized as Boolean",
-     "scalesWhenResized"},
+    {"setScalesWhenResized(value as Boolean)", "scalesWhenResized as Boolean", "scalesWhenResized"},
     {"setFlipped(value as Boolean)", "isFlipped as Boolean", "isFlipped"},
 };
 
@@ -99,8 +97,9 @@ class AttributeRows : public PluginTest {
   }
   host::Object Color(double red, double green, double blue, double alpha) {
     return host().make_with(
-        "NSColorQVX", "Constructor(red as double, green as double, blue as double, alpha as double)",
-        red, green, blue, alpha);
+        "NSColorQVX",
+        "Constructor(red as double, green as double, blue as double, alpha as double)", red, green,
+        blue, alpha);
   }
   host::Object Background(const host::Object &image) {
     return host().get<host::Object>(image, "backgroundColor as variant");
@@ -115,16 +114,22 @@ class AttributeRows : public PluginTest {
   // A plain argument of the declared type; objects are kept alive by the test.
   host::Value ArgumentFor(const host::TypeRef &type) {
     switch (type.kind) {
-      case host::TypeKind::Integer: return int32_t{3};
-      case host::TypeKind::Double: return 24.0;
-      case host::TypeKind::Boolean: return true;
-      case host::TypeKind::String: return host::String::utf8("qvx attribute name");
-      case host::TypeKind::Variant: return color_;
+      case host::TypeKind::Integer:
+        return int32_t{3};
+      case host::TypeKind::Double:
+        return 24.0;
+      case host::TypeKind::Boolean:
+        return true;
+      case host::TypeKind::String:
+        return host::String::utf8("qvx attribute name");
+      case host::TypeKind::Variant:
+        return color_;
       case host::TypeKind::Object:
         if (type.name == "NSSizeQVX") return size_;
         if (type.name == "NSImageRepQVX") return rep_;
         return host::Value{};
-      default: return host::Value{};
+      default:
+        return host::Value{};
     }
   }
 

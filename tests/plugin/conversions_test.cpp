@@ -15,7 +15,9 @@
 namespace qvxtest {
 namespace {
 
-id CFText(CFStringRef s) { return static_cast<id>(const_cast<void *>(static_cast<const void *>(s))); }
+id CFText(CFStringRef s) {
+  return static_cast<id>(const_cast<void *>(static_cast<const void *>(s)));
+}
 
 std::string Utf8(id string) {
   if (string == nullptr) return "<nil>";
@@ -23,8 +25,7 @@ std::string Utf8(id string) {
 }
 
 id Data(const void *bytes, unsigned length) {
-  return objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(), bytes,
-                        length);
+  return objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(), bytes, length);
 }
 
 using Conversions = PluginTest;
@@ -67,7 +68,7 @@ TEST_F(Conversions, HostStringsBecomeStringsInTheirEncoding) {
     const char *utf8;  // nil: not valid in the encoding
   };
   const Case cases[] = {
-      {"caf\x8E", kEncodingNone, "caf\xC3\xA9"},      // bytes without an encoding: Mac Roman
+      {"caf\x8E", kEncodingNone, "caf\xC3\xA9"},  // bytes without an encoding: Mac Roman
       {"caf\x8E", kEncodingMacRoman, "caf\xC3\xA9"},
       {"caf\xC3\xA9", kEncodingUTF8, "caf\xC3\xA9"},
       {"caf\xC3", kEncodingUTF8, nullptr},
@@ -111,7 +112,8 @@ TEST_F(Conversions, HostStringsAreReadForTheirWholeByteLength) {
        u"h\U0001F600"},
       {"UTF-16 big endian", std::string("\0h\0\xE9", 4), kCFStringEncodingUTF16BE, u"h\u00E9"},
       {"UTF-16 little endian", std::string("h\0\xE9\0", 4), kCFStringEncodingUTF16LE, u"h\u00E9"},
-      {"UTF-8 holding a zero byte", std::string("a\0b", 3), kEncodingUTF8, std::u16string(u"a\0b", 3)},
+      {"UTF-8 holding a zero byte", std::string("a\0b", 3), kEncodingUTF8,
+       std::u16string(u"a\0b", 3)},
       {"Mac Roman holding a zero byte", std::string("\x8E\0", 2), kEncodingMacRoman,
        std::u16string(u"\u00E9\0", 2)},
       {"UTF-16 holding a zero unit", std::string("a\0\0\0b\0", 6), kEncodingUnicode,
@@ -151,8 +153,8 @@ TEST_F(Conversions, RepresentationListsFillArraysInOrderWithTheRegisteredWrapper
   for (id rep : reps) objc::send<void>(list, objc::sel<"addObject:">(), rep);
   host::Object already = host::Object::adopt(WrapperForImageRep(reps[1]));
 
-  host::Array array = host::Array::adopt(
-      rb::RuntimeArrayCreateSingleDimBoundedArray(REAL_ARRAY_KIND_OBJECT, -1));
+  host::Array array =
+      host::Array::adopt(rb::RuntimeArrayCreateSingleDimBoundedArray(REAL_ARRAY_KIND_OBJECT, -1));
   FillImageRepArray(array.get(), list);
   ASSERT_EQ(array.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(HeldObject(array.at(i).get()), reps[i]);

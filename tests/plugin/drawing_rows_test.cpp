@@ -153,8 +153,8 @@ TEST_F(DrawingRows, AtRectDrawsIntoTheContextAndRestoresTheCurrentOne) {
   host::Object image = HalfMaskedRed(4, 4);
   Context target(4, 4);
   id before = CurrentContext();
-  EXPECT_TRUE(host().call<bool>(image, kAtRect, target.handle(), 0.0, 0.0, 4.0, 4.0, 0.0, 0.0,
-                                4.0, 4.0, int32_t{1}, 1.0));
+  EXPECT_TRUE(host().call<bool>(image, kAtRect, target.handle(), 0.0, 0.0, 4.0, 4.0, 0.0, 0.0, 4.0,
+                                4.0, int32_t{1}, 1.0));
   EXPECT_EQ(CurrentContext(), before);
   const uint8_t *left = target.at(0, 0, 4);
   EXPECT_EQ(left[0], 255);  // alpha
@@ -174,15 +174,15 @@ TEST_F(DrawingRows, AtPointTakesItsSourceOriginFromSxAndSy) {
 TEST_F(DrawingRows, EmptyObjectsAndBogusContextsDrawNothing) {
   host::Object empty = host().make("NSImageQVX");
   Context target(2, 2);
-  EXPECT_FALSE(host().call<bool>(empty, kAtRect, target.handle(), 0.0, 0.0, 2.0, 2.0, 0.0, 0.0,
-                                 2.0, 2.0, int32_t{2}, 1.0));
+  EXPECT_FALSE(host().call<bool>(empty, kAtRect, target.handle(), 0.0, 0.0, 2.0, 2.0, 0.0, 0.0, 2.0,
+                                 2.0, int32_t{2}, 1.0));
   host::Object image = HalfMaskedRed(2, 2);
   id before = CurrentContext();
   for (int32_t bogus : {0, 0x1234, target.handle() + 4}) {
-    EXPECT_FALSE(host().call<bool>(image, kAtRect, bogus, 0.0, 0.0, 2.0, 2.0, 0.0, 0.0, 2.0,
-                                   2.0, int32_t{2}, 1.0));
-    EXPECT_FALSE(host().call<bool>(image, kAtPoint, bogus, 0.0, 0.0, 0.0, 0.0, 2.0, 2.0,
+    EXPECT_FALSE(host().call<bool>(image, kAtRect, bogus, 0.0, 0.0, 2.0, 2.0, 0.0, 0.0, 2.0, 2.0,
                                    int32_t{2}, 1.0));
+    EXPECT_FALSE(
+        host().call<bool>(image, kAtPoint, bogus, 0.0, 0.0, 0.0, 0.0, 2.0, 2.0, int32_t{2}, 1.0));
   }
   EXPECT_EQ(CurrentContext(), before);
   EXPECT_FALSE(host().take_exception().has_value());
@@ -215,8 +215,8 @@ TEST_F(DrawingRows, FractionalSizesAreCutAndEmptyImagesGiveNoPicture) {
   const Case cases[] = {{10.5, 20.7, 10, 20}, {3.999, 1.0, 3, 1}, {0.5, 4.0, 0, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-    host::Object sized = host().make_with(
-        "NSImageQVX", "Constructor(width as double, height as double)", c.w, c.h);
+    host::Object sized =
+        host().make_with("NSImageQVX", "Constructor(width as double, height as double)", c.w, c.h);
     Picture picture = Picture::adopt(host().call<REALpicture>(sized, "CopyPicture as picture"));
     if (c.width == 0) {
       EXPECT_FALSE(picture);
@@ -226,15 +226,16 @@ TEST_F(DrawingRows, FractionalSizesAreCutAndEmptyImagesGiveNoPicture) {
     EXPECT_EQ(host::picture_rows(picture.get())->width, c.width);
     EXPECT_EQ(host::picture_rows(picture.get())->height, c.height);
   }
-  host::Object image = host().make_with("NSImageQVX", "Constructor(width as double, height as double)",
-                                        10.5, 20.7);
+  host::Object image =
+      host().make_with("NSImageQVX", "Constructor(width as double, height as double)", 10.5, 20.7);
   host::Object zero = host().make_with("NSImageQVX", "Constructor");
-  for (const char *row : {"CopyPicture as picture", "CopyMask as picture",
-                          "CopyPictureWithMask as picture"}) {
+  for (const char *row :
+       {"CopyPicture as picture", "CopyMask as picture", "CopyPictureWithMask as picture"}) {
     EXPECT_EQ(host().call<REALpicture>(zero, row), nullptr) << row;
   }
   host::refuse_picture_masks(true);
-  Picture unmasked = Picture::adopt(host().call<REALpicture>(image, "CopyPictureWithMask as picture"));
+  Picture unmasked =
+      Picture::adopt(host().call<REALpicture>(image, "CopyPictureWithMask as picture"));
   host::refuse_picture_masks(false);
   EXPECT_TRUE(unmasked) << "the picture comes back even when the host gives it no mask";
 }
@@ -250,8 +251,8 @@ TEST_F(DrawingRows, SizesBeyondAWorldsCoordinatesGiveNoPicture) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     host().call<void>(image, "setSize(width as double, height as double)", c.w, c.h);
-    for (const char *row : {"CopyPicture as picture", "CopyMask as picture",
-                            "CopyPictureWithMask as picture"}) {
+    for (const char *row :
+         {"CopyPicture as picture", "CopyMask as picture", "CopyPictureWithMask as picture"}) {
       Picture picture = Picture::adopt(host().call<REALpicture>(image, row));
       EXPECT_EQ(static_cast<bool>(picture), c.made) << row;
       if (picture) {
@@ -263,8 +264,8 @@ TEST_F(DrawingRows, SizesBeyondAWorldsCoordinatesGiveNoPicture) {
 
 TEST_F(DrawingRows, RenderingWithoutAWorldContextOrPictureGivesNil) {
   host::Object image = HalfMaskedRed(4, 2);
-  for (const char *row : {"CopyPicture as picture", "CopyMask as picture",
-                          "CopyPictureWithMask as picture"}) {
+  for (const char *row :
+       {"CopyPicture as picture", "CopyMask as picture", "CopyPictureWithMask as picture"}) {
     for (const char *site : {"qd.gworld", "qd.lockpixels", "cg.colorspace", "cg.context",
                              "appkit.context.alloc", "host.picture.alloc"}) {
       SCOPED_TRACE(testing::Message() << row << " " << site);
@@ -333,8 +334,8 @@ TEST_F(DrawingRows, CoordinatesOperationAndFractionReachCocoaNarrowedButNotRound
                           objc::sel<"drawAtPoint:fromRect:operation:fraction:">(),
                           reinterpret_cast<IMP>(&RecordDrawAtPoint));
     // sx and sy, the fourth and fifth arguments, are the source's origin.
-    EXPECT_TRUE(host().call<bool>(image, kAtPoint, target.handle(), 10.25, 0.1, 1.5, 2.5, 3.25,
-                                  0.0, int32_t{-7}, -0.5));
+    EXPECT_TRUE(host().call<bool>(image, kAtPoint, target.handle(), 10.25, 0.1, 1.5, 2.5, 3.25, 0.0,
+                                  int32_t{-7}, -0.5));
   }
   EXPECT_EQ(drawn.calls, 1);
   EXPECT_EQ(drawn.point.x, 10.25f);
@@ -358,7 +359,8 @@ TEST_F(DrawingRows, DrawingThatRaisesMidwayRestoresTheStateAndLeavesNothing) {
     points.push_back({"NSImage", row.drawing, false});
     for (const RaisePoint &point : points) {
       ExpectCleanRaise(point, [&] {
-        return row.at_point ? DrawAtPoint(image, target.handle()) : DrawAtRect(image, target.handle());
+        return row.at_point ? DrawAtPoint(image, target.handle())
+                            : DrawAtRect(image, target.handle());
       });
     }
   }
@@ -369,8 +371,8 @@ TEST_F(DrawingRows, RenderingThatRaisesMidwayLeavesNoWorldContextOrState) {
   host::Object image = HalfMaskedRed(4, 2);
   std::vector<RaisePoint> points(std::begin(kContextSteps), std::end(kContextSteps));
   points.push_back({"NSImage", "drawInRect:fromRect:operation:fraction:", false});
-  for (const char *row : {"CopyPicture as picture", "CopyMask as picture",
-                          "CopyPictureWithMask as picture"}) {
+  for (const char *row :
+       {"CopyPicture as picture", "CopyMask as picture", "CopyPictureWithMask as picture"}) {
     SCOPED_TRACE(row);
     for (const RaisePoint &point : points) {
       ExpectCleanRaise(point, [&] {

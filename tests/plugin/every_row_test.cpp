@@ -33,13 +33,20 @@ class EveryRow : public BundleTest {
   // A plain value of the declared type. Objects are made once per test and kept alive by it.
   host::Value ValueFor(const host::TypeRef &type) {
     switch (type.kind) {
-      case host::TypeKind::Integer: return int32_t{1};
-      case host::TypeKind::Double: return 16.0;
-      case host::TypeKind::Boolean: return false;
-      case host::TypeKind::String: return image_bytes_;
-      case host::TypeKind::Picture: return picture_.get();
-      case host::TypeKind::FolderItem: return file_.get();
-      case host::TypeKind::Variant: return host::Value{};
+      case host::TypeKind::Integer:
+        return int32_t{1};
+      case host::TypeKind::Double:
+        return 16.0;
+      case host::TypeKind::Boolean:
+        return false;
+      case host::TypeKind::String:
+        return image_bytes_;
+      case host::TypeKind::Picture:
+        return picture_.get();
+      case host::TypeKind::FolderItem:
+        return file_.get();
+      case host::TypeKind::Variant:
+        return host::Value{};
       case host::TypeKind::Object:
         if (type.name == "NSSizeQVX") return size_;
         if (type.name == "NSImageRepQVX") return rep_;
@@ -92,14 +99,15 @@ class EveryRow : public BundleTest {
   host::String image_bytes_ = CorpusFileBytes("png/basn6a08.png");
   host::Picture picture_ = host::make_picture(host::PictureRows::filled(8, 8, 0xFF336699u));
   host::FolderItem file_ = host::FolderItem::from_path(CorpusPath("png/basn6a08.png"));
-  host::Object size_ = host().make_with("NSSizeQVX", "Constructor(width as double, height as double)",
-                                        12.0, 8.0);
+  host::Object size_ =
+      host().make_with("NSSizeQVX", "Constructor(width as double, height as double)", 12.0, 8.0);
   host::Object rep_;
 };
 
 TEST_F(EveryRow, BothClassRecordsEndToEndLeaveNothingAlive) {
   {
-    host::Object image = host().make_with("NSImageQVX", "Constructor(data as string)", image_bytes_);
+    host::Object image =
+        host().make_with("NSImageQVX", "Constructor(data as string)", image_bytes_);
     ASSERT_NE(host().property_as<int32_t>(image, "Handle"), 0);
     host::Array reps = host().call<host::Array>(image, "representations as NSImageRepQVX()");
     ASSERT_GT(reps.size(), 0u);

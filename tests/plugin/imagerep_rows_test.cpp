@@ -65,15 +65,20 @@ TEST_F(ImageRepRows, AnObjectMadeByHostCodeAnswersNeutralValuesOnEveryRow) {
   host::Object rep = host().make("NSImageRepQVX");
   const host::ClassInfo *info = host().find_class("NSImageRepQVX");
   ASSERT_NE(info, nullptr);
-  host::Object size = host().make_with("NSSizeQVX", "Constructor(width as double, height as double)",
-                                       64.0, 32.0);
+  host::Object size =
+      host().make_with("NSSizeQVX", "Constructor(width as double, height as double)", 64.0, 32.0);
   auto value_for = [&](const host::TypeRef &type) -> host::Value {
     switch (type.kind) {
-      case host::TypeKind::Integer: return int32_t{7};
-      case host::TypeKind::Double: return 9.5;
-      case host::TypeKind::Boolean: return true;
-      case host::TypeKind::String: return host::String::utf8("NSDeviceRGBColorSpace");
-      default: return size;
+      case host::TypeKind::Integer:
+        return int32_t{7};
+      case host::TypeKind::Double:
+        return 9.5;
+      case host::TypeKind::Boolean:
+        return true;
+      case host::TypeKind::String:
+        return host::String::utf8("NSDeviceRGBColorSpace");
+      default:
+        return size;
     }
   };
   for (int pass = 0; pass < 2; ++pass) {  // before and after every row has been assigned
@@ -126,8 +131,8 @@ TEST_F(ImageRepRows, TheDestructorTakesTheEntryOutAndGivesItsReferenceBack) {
 TEST_F(ImageRepRows, ACocoaExceptionBecomesAHostExceptionAndTheStartValue) {
   // A representation object whose word 0 holds a colour: the representation messages raise.
   host::Object rep = host().make("NSImageRepQVX");
-  HeldObject(rep.get()) = objc_retain(objc::send<id>(objc::cls<"NSColor">(),
-                                                     objc::sel<"whiteColor">()));
+  HeldObject(rep.get()) =
+      objc_retain(objc::send<id>(objc::cls<"NSColor">(), objc::sel<"whiteColor">()));
   EXPECT_EQ(host().get<int32_t>(rep, "pixelsWide as integer"), 0);
   EXPECT_TRUE(TookCocoaException("NSInvalidArgumentException"));
   EXPECT_FALSE(host().get<bool>(rep, "hasAlpha as Boolean"));

@@ -51,8 +51,8 @@ TEST_F(Initialisers, DataOfEveryFormatLoadsAndIsRegistered) {
   for (const char *file : files) {
     SCOPED_TRACE(file);
     host::Object object = host().make("NSImageQVX");
-    EXPECT_TRUE(host().call<bool>(object, "initWithData(data as string) as boolean",
-                                  CorpusBytes(file)));
+    EXPECT_TRUE(
+        host().call<bool>(object, "initWithData(data as string) as boolean", CorpusBytes(file)));
     ASSERT_NE(Held(object), nullptr);
     EXPECT_TRUE(Registered(Held(object), object));
     EXPECT_EQ(objc_retainCount(Held(object)), 1u);
@@ -102,9 +102,8 @@ TEST_F(Initialisers, SizesGoThroughSinglePrecisionUnchecked) {
   const Case cases[] = {{100.1, 50}, {0, 0}, {-4, 3}, {INFINITY, 1}, {NAN, NAN}};
   for (const Case &c : cases) {
     host::Object object = host().make("NSImageQVX");
-    EXPECT_TRUE(host().call<bool>(object,
-                                  "initWithSize(width as double, height as double) as boolean",
-                                  c.width, c.height));
+    EXPECT_TRUE(host().call<bool>(
+        object, "initWithSize(width as double, height as double) as boolean", c.width, c.height));
     NSSize size = HeldSize(object);
     if (std::isnan(c.width)) {
       EXPECT_TRUE(std::isnan(size.width));
@@ -146,15 +145,15 @@ TEST_F(Initialisers, TheEmptyConstructorOnAnObjectHoldingAnImageLetsItGo) {
 TEST_F(Initialisers, NamedImagesAreFoundAgainThroughTheRegistry) {
   const char *named = "imageNamed(name as string) as NSImageQVX";
   host::Object object = host().make("NSImageQVX");
-  ASSERT_TRUE(host().call<bool>(object,
-                                "initWithSize(width as double, height as double) as boolean",
-                                4.0, 4.0));
+  ASSERT_TRUE(host().call<bool>(
+      object, "initWithSize(width as double, height as double) as boolean", 4.0, 4.0));
   CFStringRef name = CFStringCreateWithCString(nullptr, "qvx-test-name", kCFStringEncodingUTF8);
-  ASSERT_TRUE(objc::send<BOOL>(Held(object), objc::sel<"setName:">(),
-                               static_cast<id>(const_cast<void *>(static_cast<const void *>(name)))));
+  ASSERT_TRUE(
+      objc::send<BOOL>(Held(object), objc::sel<"setName:">(),
+                       static_cast<id>(const_cast<void *>(static_cast<const void *>(name)))));
   CFRelease(name);
-  host::Object found = host().call_shared<host::Object>("NSImageQVX", named,
-                                                        host::String::utf8("qvx-test-name"));
+  host::Object found =
+      host().call_shared<host::Object>("NSImageQVX", named, host::String::utf8("qvx-test-name"));
   EXPECT_EQ(found.get(), object.get());
   EXPECT_EQ(object.references(), 2);
   found = host::Object();

@@ -41,7 +41,9 @@ Bitmap OnlyRepresentation(id image) {
                 objc::send<int>(rep, objc::sel<"samplesPerPixel">())};
 }
 
-const uint8_t *PixelOf(const Bitmap &b, int x, int y) { return b.data + y * b.row_bytes + x * b.step; }
+const uint8_t *PixelOf(const Bitmap &b, int x, int y) {
+  return b.data + y * b.row_bytes + x * b.step;
+}
 
 using PictureToImage = PictureBridgeTest;
 
@@ -92,10 +94,10 @@ TEST_F(PictureToImage, MaskPixelsBecomeAlphaWithColoursPremultiplied) {
 }
 
 TEST_F(PictureToImage, PicturesOfAnotherDepthAreRedrawnAndComparedByTheirCopies) {
-  Picture picture = host::make_picture(PictureRows::filled(4, 3, 0xFF808080u),
-                                       {PictureKind::World, 16, true});
-  Picture mask = host::make_picture(PictureRows::filled(4, 3, 0xFF000000u),
-                                    {PictureKind::World, 8, true});
+  Picture picture =
+      host::make_picture(PictureRows::filled(4, 3, 0xFF808080u), {PictureKind::World, 16, true});
+  Picture mask =
+      host::make_picture(PictureRows::filled(4, 3, 0xFF000000u), {PictureKind::World, 8, true});
   host::Object object = host().make("NSImageQVX");
   ASSERT_TRUE(host().call<bool>(object, kInit, picture.get(), mask.get()));
   Bitmap bitmap = OnlyRepresentation(Held(object));
@@ -105,22 +107,22 @@ TEST_F(PictureToImage, PicturesOfAnotherDepthAreRedrawnAndComparedByTheirCopies)
 TEST_F(PictureToImage, FailuresLeaveTheObjectEmpty) {
   Picture picture = host::make_picture(PictureRows::filled(4, 4, 0xFF000000u));
   Picture small_mask = host::make_picture(PictureRows::filled(2, 4, 0xFF000000u));
-  host::Object object = host().make_with("NSImageQVX",
-                                         "Constructor(width as double, height as double)", 1.0, 1.0);
+  host::Object object =
+      host().make_with("NSImageQVX", "Constructor(width as double, height as double)", 1.0, 1.0);
   std::size_t images = objc::live_count(objc::cls<"NSImage">());
   EXPECT_FALSE(host().call<bool>(object, kInit, picture.get(), small_mask.get()));
   EXPECT_EQ(Held(object), nullptr);
   EXPECT_EQ(objc::live_count(objc::cls<"NSImage">()), images - 1) << "the old image was released";
-  EXPECT_FALSE(host().call<bool>(object, kInit, static_cast<REALpicture>(nullptr), small_mask.get()));
+  EXPECT_FALSE(
+      host().call<bool>(object, kInit, static_cast<REALpicture>(nullptr), small_mask.get()));
   EXPECT_EQ(host::description_locks(picture.get()), 0);
   EXPECT_EQ(host::description_locks(small_mask.get()), 0);
 }
 
 TEST_F(PictureToImage, TheImageIsNotRegisteredSoANameFindsASecondObject) {
   Picture picture = host::make_picture(PictureRows::filled(2, 2, 0xFF000000u));
-  host::Object object = host().make_with("NSImageQVX",
-                                         "Constructor(image as Picture, mask as picture=nil)",
-                                         picture.get(), nullptr);
+  host::Object object = host().make_with(
+      "NSImageQVX", "Constructor(image as Picture, mask as picture=nil)", picture.get(), nullptr);
   ASSERT_NE(Held(object), nullptr);
   CFStringRef name = CFStringCreateWithCString(nullptr, "qvx-picture", kCFStringEncodingUTF8);
   objc::send<BOOL>(Held(object), objc::sel<"setName:">(),
@@ -150,8 +152,8 @@ TEST_F(PictureToImage, APictureCanBeItsOwnMask) {
 
 TEST_F(PictureToImage, NoRepresentationImageOrCopyGivesFalseAndEveryLockBack) {
   Picture picture = host::make_picture(PictureRows::filled(5, 4, 0xFF112233u));
-  Picture mask = host::make_picture(PictureRows::filled(5, 4, 0xFF808080u),
-                                    {PictureKind::World, 16, true});
+  Picture mask =
+      host::make_picture(PictureRows::filled(5, 4, 0xFF808080u), {PictureKind::World, 16, true});
   std::size_t pictures = host::live_pictures();
   for (const char *site : {"appkit.imagerep.alloc", "appkit.bitmap.alloc", "appkit.image.alloc",
                            "host.picture.alloc"}) {
@@ -167,8 +169,8 @@ TEST_F(PictureToImage, NoRepresentationImageOrCopyGivesFalseAndEveryLockBack) {
     EXPECT_EQ(host::live_pictures(), pictures);
   }
   // Nor a picture whose size cannot be read, to be redrawn.
-  Picture unsized = host::make_picture(PictureRows::filled(2, 2, 0xFF000000u),
-                                       {PictureKind::Bitmap, 32, false});
+  Picture unsized =
+      host::make_picture(PictureRows::filled(2, 2, 0xFF000000u), {PictureKind::Bitmap, 32, false});
   host::Object object = host().make("NSImageQVX");
   EXPECT_FALSE(host().call<bool>(object, kInit, unsized.get(), nullptr));
 }
@@ -203,8 +205,8 @@ TEST_F(PictureToImage, ALayoutThatCannotHoldThePixelsIsNotWritten) {
 TEST_F(PictureToImage, ACocoaMessageRaisingMidwayGivesEveryLockAndReferenceBack) {
   // The picture is locked in place, the mask through a 32-bit copy of it.
   Picture picture = host::make_picture(PictureRows::filled(5, 4, 0xFF112233u));
-  Picture mask = host::make_picture(PictureRows::filled(5, 4, 0xFF808080u),
-                                    {PictureKind::World, 16, true});
+  Picture mask =
+      host::make_picture(PictureRows::filled(5, 4, 0xFF808080u), {PictureKind::World, 16, true});
   struct Case {
     const char *class_name;
     const char *selector;
@@ -260,8 +262,8 @@ TEST_F(PictureToImage, ARoundTripThroughAPictureAndItsMaskKeepsTheAlpha) {
   Bitmap before = OnlyRepresentation(Held(original));
   Bitmap after = OnlyRepresentation(Held(back));
   ASSERT_EQ(before.samples, 4);
-  ASSERT_EQ(objc::send<unsigned>(before.rep, objc::sel<"bitmapFormat">()),
-            2u) << "straight alpha as decoded";
+  ASSERT_EQ(objc::send<unsigned>(before.rep, objc::sel<"bitmapFormat">()), 2u)
+      << "straight alpha as decoded";
   PictureRows colours = *host::picture_rows(picture.get());
   int opaque = 0, clear = 0, partial = 0;
   for (int y = 0; y < colours.height; ++y) {

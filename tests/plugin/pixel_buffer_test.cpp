@@ -31,7 +31,8 @@ uint32_t PixelAt(const PixelBuffer &buffer, int32_t x, int32_t y) {
 PictureRows Gradient(int32_t width, int32_t height) {
   PictureRows rows = PictureRows::filled(width, height, 0);
   for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) rows.at(x, y) = 0xFF000000u | (x * 20) << 16 | (y * 30) << 8;
+    for (int32_t x = 0; x < width; ++x)
+      rows.at(x, y) = 0xFF000000u | (x * 20) << 16 | (y * 30) << 8;
   }
   return rows;
 }
@@ -127,20 +128,22 @@ TEST_F(PixelBufferTest, LocksThatCannotBeMade) {
   EXPECT_EQ(PictureHeight(nullptr), 0);
   EXPECT_EQ(RedrawAs32BitPicture(nullptr, 2, 2), nullptr);
 
-  Picture deep = host::make_picture(PictureRows::filled(2, 2, 0xFF000000u), {PictureKind::World, 16, true});
+  Picture deep =
+      host::make_picture(PictureRows::filled(2, 2, 0xFF000000u), {PictureKind::World, 16, true});
   EXPECT_FALSE(LockPicturePixels(buffer, deep.get(), false));
   EXPECT_EQ(host::description_locks(deep.get()), 0);
 
   // A picture whose Width cannot be read cannot be redrawn.
-  Picture unsized = host::make_picture(PictureRows::filled(2, 2, 0xFF000000u),
-                                       {PictureKind::Bitmap, 32, false});
+  Picture unsized =
+      host::make_picture(PictureRows::filled(2, 2, 0xFF000000u), {PictureKind::Bitmap, 32, false});
   EXPECT_EQ(PictureWidth(unsized.get()), 0);
   EXPECT_FALSE(LockPicturePixels(buffer, unsized.get(), true));
   EXPECT_EQ(host::description_locks(unsized.get()), 0);
 }
 
 TEST_F(PixelBufferTest, RedrawWithoutAGraphicsObjectGivesTheUndrawnCopy) {
-  Picture picture = host::make_picture(PictureRows::filled(3, 3, 0xFF000000u), {PictureKind::World, 8, true});
+  Picture picture =
+      host::make_picture(PictureRows::filled(3, 3, 0xFF000000u), {PictureKind::World, 8, true});
   host().answer_nil_for({"pluginPictureGraphicsGetter"});
   rb::SetResolver(host().resolver());
   Picture copy = Picture::adopt(RedrawAs32BitPicture(picture.get(), 3, 3));

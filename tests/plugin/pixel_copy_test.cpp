@@ -38,7 +38,8 @@ TEST(PixelCopy, MaskedCopyPremultipliesEveryColourByEveryAlpha) {
   TestPicture picture(256, 256);
   TestPicture mask(256, 256);
   for (int32_t y = 0; y < 256; ++y) {
-    for (int32_t x = 0; x < 256; ++x) mask.bytes[size_t(y) * mask.row_bytes + 4 * x + 1] = uint8_t(255 - y);
+    for (int32_t x = 0; x < 256; ++x)
+      mask.bytes[size_t(y) * mask.row_bytes + 4 * x + 1] = uint8_t(255 - y);
   }
   for (int32_t step : {4, 5}) {  // the vector loop and the general one
     SCOPED_TRACE(step);
@@ -66,7 +67,8 @@ TEST(PixelCopy, MaskedCopyOfEveryWidthEndsItsRowsExactly) {
       TestPicture picture(width, 3);
       TestPicture mask(width, 3);
       for (int32_t y = 0; y < 3; ++y) {
-        for (int32_t x = 0; x < width; ++x) mask.bytes[size_t(y) * mask.row_bytes + 4 * x + 1] = uint8_t(37 * x + 90 * y);
+        for (int32_t x = 0; x < width; ++x)
+          mask.bytes[size_t(y) * mask.row_bytes + 4 * x + 1] = uint8_t(37 * x + 90 * y);
       }
       int32_t out_row_bytes = width * step + 4;
       std::vector<uint8_t> out(size_t(out_row_bytes) * 3, 0xAA);
@@ -81,7 +83,8 @@ TEST(PixelCopy, MaskedCopyOfEveryWidthEndsItsRowsExactly) {
           EXPECT_EQ(d[3], a) << x << "," << y;
         }
         for (int32_t i = width * step; i < out_row_bytes; ++i) {
-          EXPECT_EQ(out[size_t(y) * out_row_bytes + i], 0xAA) << "padding byte " << i << " of row " << y;
+          EXPECT_EQ(out[size_t(y) * out_row_bytes + i], 0xAA)
+              << "padding byte " << i << " of row " << y;
         }
       }
     }

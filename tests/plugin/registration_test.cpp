@@ -69,8 +69,7 @@ TEST_F(Registration, InstanceDataBeginsAtTheOffsetTheHostWroteIntoTheRecord) {
 }
 
 TEST_F(Registration, AnnouncesNineThenRegistersBothClassesInOrder) {
-  std::vector<std::string> expected = {"RegisterPluginVersion 9",
-                                       "PluginRegisterClass NSImageQVX",
+  std::vector<std::string> expected = {"RegisterPluginVersion 9", "PluginRegisterClass NSImageQVX",
                                        "PluginRegisterClass NSImageRepQVX"};
   EXPECT_EQ(RunMain({}), expected);
 }
@@ -119,8 +118,7 @@ struct CategoryMethod {
   const char *types;
 };
 const CategoryMethod kCategory[] = {
-    {"imageByScalingToSizeQVX:fraction:flipImage:proportionally:",
-     "@28@0:4{_NSSize=ff}8f16c20c24"},
+    {"imageByScalingToSizeQVX:fraction:flipImage:proportionally:", "@28@0:4{_NSSize=ff}8f16c20c24"},
     {"imageByScalingToSizeQVX:fraction:", "@20@0:4{_NSSize=ff}8f16"},
     {"imageByFadingToFraction:", "@12@0:4f8"},
     {"imageByScalingToSizeQVX:", "@16@0:4{_NSSize=ff}8"},

@@ -127,12 +127,12 @@ TEST_F(Registry, ColourWrappersAreSharedWithTheSibling) {
 }
 
 TEST_F(Registry, HandleReadsAndWritesWordZeroUntouched) {
-  host::Object object = host().make_with("NSImageQVX",
-                                          "Constructor(width as double, height as double)", 8.0, 6.0);
+  host::Object object =
+      host().make_with("NSImageQVX", "Constructor(width as double, height as double)", 8.0, 6.0);
   id image = HeldObject(object.get());
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(host().property_as<int32_t>(object, "Handle"), static_cast<int32_t>(
-                                                              reinterpret_cast<uintptr_t>(image)));
+  EXPECT_EQ(host().property_as<int32_t>(object, "Handle"),
+            static_cast<int32_t>(reinterpret_cast<uintptr_t>(image)));
   unsigned retains = objc_retainCount(image);
   host().set_property(object, "Handle", host::Value(int32_t{1234}));
   EXPECT_EQ(reinterpret_cast<uintptr_t>(HeldObject(object.get())), 1234u);
@@ -165,8 +165,7 @@ TEST_F(Registry, AWrapperRemovesOnlyTheEntryThatNamesIt) {
   };
   const Case cases[] = {
       {"image of the no-argument Constructor",
-       [this] { return host().make_with("NSImageQVX", "Constructor"); },
-       WrapperForImage},
+       [this] { return host().make_with("NSImageQVX", "Constructor"); }, WrapperForImage},
       {"image of a picture",
        [&] {
          host::Object object = host().make("NSImageQVX");

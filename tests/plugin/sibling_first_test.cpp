@@ -18,7 +18,8 @@ TEST(SiblingFirst, PluginUsesTheRegistryTheSiblingPublished) {
   RegisterLinkedPluginOnce(false);
   host::Host &host = host::Host::instance();
   SInt32 published = 0;
-  ASSERT_NE(Gestalt(kRegistryGestaltSelector, &published), noErr) << "the environment was already made";
+  ASSERT_NE(Gestalt(kRegistryGestaltSelector, &published), noErr)
+      << "the environment was already made";
 
   host::Object color = host.make("NSColorQVX");  // the sibling finds or publishes on first use
   ASSERT_EQ(Gestalt(kRegistryGestaltSelector, &published), noErr);

@@ -157,8 +157,8 @@ TEST_P(ToolSize, OutputIsWholePixelsAtOneResolution) {
   std::string source = qvxtest::CorpusPath(c.source);
   if (std::string(c.source) == "@") {
     source = folder / "wide.png";
-    ConvertOk(folder, {qvxtest::CorpusPath("jpeg/testorig.jpg"), source, "--size", "603x339",
-                       "--exact"});
+    ConvertOk(folder,
+              {qvxtest::CorpusPath("jpeg/testorig.jpg"), source, "--size", "603x339", "--exact"});
   }
   for (const char *name : {"out.png", "out.jpg", "out.bmp"}) {
     SCOPED_TRACE(name);

@@ -139,7 +139,8 @@ TEST(ToolFailures, ControlCharactersInNamesAreEscaped) {
   qvxtest::WriteFile(name, "no image");
   std::string shown = folder / "a\\nb\\e[31m\\x01.png";
   for (const std::vector<std::string> &args :
-       {std::vector<std::string>{"info", name}, {"convert", name, folder / "out.png"},
+       {std::vector<std::string>{"info", name},
+        {"convert", name, folder / "out.png"},
         {"convert", name, "--out-dir", folder.path(), "--format", "bmp"}}) {
     QvxRun run = RunQvx(args);
     EXPECT_EQ(run.status, 1) << args[0];

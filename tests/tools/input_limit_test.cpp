@@ -21,7 +21,9 @@ struct LimitCase {
 const LimitCase kLimitCases[] = {
     {{"info", "/dev/zero"}, 1, "qvx: /dev/zero: larger than 256 MB (--max-input)\n"},
     {{"info", "--max-input", "1M", "/dev/zero"}, 1, "larger than 1 MB (--max-input)\n"},
-    {{"convert", "/dev/zero", "@/out.png", "--max-input=64k"}, 1, "larger than 64 KB (--max-input)\n"},
+    {{"convert", "/dev/zero", "@/out.png", "--max-input=64k"},
+     1,
+     "larger than 64 KB (--max-input)\n"},
     {{"info", "--max-input", "144", "%"}, 1, "larger than 144 bytes (--max-input)\n"},
     {{"info", "--max-input", "145", "%"}, 0, ""},  // the plain image is 145 bytes
     {{"convert", "%", "@/out.png", "--max-input", "145"}, 0, ""},

@@ -165,7 +165,8 @@ TEST(ToolLoad, FailuresNameTheInputAndTheReason) {
       {folder / "text.png", "not an image"},
       {folder / "empty.png", "not an image"},
       {"file://" + folder / "missing.png", "No such file or directory"},
-      {"file://elsewhere" + folder / "text.png", "a file URL of another host (elsewhere) is not read"},
+      {"file://elsewhere" + folder / "text.png",
+       "a file URL of another host (elsewhere) is not read"},
       {"ftp://localhost/image.png", "URLs of the scheme 'ftp' are not loaded"},
   };
   for (const auto &c : cases) {

@@ -184,8 +184,8 @@ TEST(ToolOutput, SignalsWhileWritingRemoveTheTemporaryFile) {
 TEST(ToolOutput, ABatchParentPassesSigtermOnAndWaits) {
   qvxtest::ScratchFolder out;
   std::vector<std::string> args{"convert"};
-  for (const char *name : {"jpeg/hopper.jpg", "jpeg/testorig.jpg", "png/basn2c08.png",
-                           "gif/porsche.gif"}) {
+  for (const char *name :
+       {"jpeg/hopper.jpg", "jpeg/testorig.jpg", "png/basn2c08.png", "gif/porsche.gif"}) {
     args.push_back(qvxtest::CorpusPath(name));
   }
   args.insert(args.end(), {"--out-dir", out.path(), "--format", "bmp", "--size", "4000x4000",

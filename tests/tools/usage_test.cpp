@@ -30,7 +30,8 @@ const UsageCase kUsageCases[] = {
     {{"convert", "@/in.png", "@/out.png", "--size=ax10"}, "--size takes W, Wx, xH or WxH"},
     {{"convert", "@/in.png", "@/out.png", "--size", "10x10x"}, "--size takes W, Wx, xH or WxH"},
     {{"convert", "@/in.png", "@/out.png", "--exact"}, "--exact needs --size"},
-    {{"convert", "@/in.png", "@/out.png", "--size", "10x", "--exact"}, "needs --size WxH with both"},
+    {{"convert", "@/in.png", "@/out.png", "--size", "10x", "--exact"},
+     "needs --size WxH with both"},
     {{"convert", "@/in.png", "@/out.png", "--size", "x9", "--longer-side"}, "with both sides"},
     {{"convert", "@/in.png", "@/out.png", "--size", "9x9", "--exact", "--longer-side"},
      "cannot be combined"},
@@ -112,8 +113,9 @@ TEST(ToolUsage, HelpDescribesInfoAndConvert) {
     EXPECT_EQ(RunQvx({command, "--help"}).out, help.out) << command;
   }
   QvxRun convert = RunQvx({"help", "convert"});
-  for (const char *option : {"--size", "--exact", "--longer-side", "--no-enlarge", "--fade", "--flip", "--size-points", "--quality",
-                             "--tiff-compression", "--format", "--out-dir", "-j N"}) {
+  for (const char *option :
+       {"--size", "--exact", "--longer-side", "--no-enlarge", "--fade", "--flip", "--size-points",
+        "--quality", "--tiff-compression", "--format", "--out-dir", "-j N"}) {
     EXPECT_NE(convert.out.find(option), std::string::npos) << option;
   }
 }

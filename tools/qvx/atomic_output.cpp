@@ -123,7 +123,6 @@ std::string write_replacing(const std::string &path, std::string_view bytes,
   return std::strerror(error);
 }
 
-
 // Where OUT's bytes go: the file itself when it exists (the end of any chain of links, or the
 // device or FIFO as it is opened), else the name a dangling link or the path gives it.
 struct OutputTarget {

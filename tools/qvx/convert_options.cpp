@@ -44,8 +44,7 @@ Problem box_into(std::optional<SizeBox> &out, std::string_view text) {
   bool ok = side_into(box.width, text.substr(0, x));
   if (x != std::string_view::npos) ok = ok && side_into(box.height, text.substr(x + 1));
   if (!ok || (!box.width && !box.height)) {
-    return "--size takes W, Wx, xH or WxH in points, each above 0, not '" + std::string(text) +
-           "'";
+    return "--size takes W, Wx, xH or WxH in points, each above 0, not '" + std::string(text) + "'";
   }
   out = box;
   return "";
@@ -142,9 +141,7 @@ struct OptionRow {
 
 const std::array<OptionRow, 15> kOptions{{
     {"--size", true,
-     [](ConvertOptions &o, std::string_view v) {
-       return box_into(o.transform.size, v);
-     }},
+     [](ConvertOptions &o, std::string_view v) { return box_into(o.transform.size, v); }},
     {"--size-points", true,
      [](ConvertOptions &o, std::string_view v) {
        return size_into(o.transform.points, "--size-points", v);
@@ -152,9 +149,7 @@ const std::array<OptionRow, 15> kOptions{{
     {"--exact", false,
      [](ConvertOptions &o, std::string_view) { return rule_into(o, SizeRule::Exact); }},
     {"--longer-side", false,
-     [](ConvertOptions &o, std::string_view) {
-       return rule_into(o, SizeRule::LongerSide);
-     }},
+     [](ConvertOptions &o, std::string_view) { return rule_into(o, SizeRule::LongerSide); }},
     {"--no-enlarge", false,
      [](ConvertOptions &o, std::string_view) -> Problem {
        o.transform.enlarge = false;

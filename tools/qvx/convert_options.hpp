@@ -34,7 +34,7 @@ enum class SizeRule {
 
 // What is done to each image between loading and encoding.
 struct TransformRequest {
-  std::optional<SizeBox> size;         // --size
+  std::optional<SizeBox> size;  // --size
   SizeRule rule = SizeRule::FitInside;
   bool enlarge = true;                 // --no-enlarge: false, images smaller than the box stay
   std::optional<double> fade;          // --fade

@@ -25,7 +25,8 @@ bool read_all(int fd, std::string &bytes, uint64_t limit, bool &over) {
   char buffer[65536];
   over = false;
   while (bytes.size() < limit) {
-    std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, limit - bytes.size()));
+    std::size_t room =
+        static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, limit - bytes.size()));
     ssize_t n = read_some(fd, buffer, room);
     if (n < 0) return false;
     if (n == 0) return true;

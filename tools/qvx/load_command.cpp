@@ -81,7 +81,8 @@ std::string unreadable_reason(const std::string &path) {
 }
 
 void print_facts(const std::string &url, const ImageFacts &facts) {
-  std::cout << escape_controls(url) << ": " << size_text(facts.width, facts.height, "points") << ", "
+  std::cout << escape_controls(url) << ": " << size_text(facts.width, facts.height, "points")
+            << ", "
             << counted(static_cast<long long>(facts.representations.size()), "representation",
                        "representations")
             << "\n";
@@ -112,7 +113,7 @@ std::string load_and_print(const std::string &url, const char *failed_reason) {
 
 struct LoadArguments {
   std::string input;
-  long timeout_ms = 0;             // --timeout; 0 keeps AppKit's
+  long timeout_ms = 0;               // --timeout; 0 keeps AppKit's
   unsigned long long max_bytes = 0;  // --max-input; 0 keeps AppKit's
 };
 

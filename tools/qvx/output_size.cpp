@@ -38,8 +38,8 @@ bool fits_inside(const ScaleRequest &source, const SizeBox &box) {
 
 }  // namespace
 
-std::optional<WholeSize> fitted_size(const ScaleRequest &source, const SizeBox &box,
-                                     SizeRule rule, bool enlarge) {
+std::optional<WholeSize> fitted_size(const ScaleRequest &source, const SizeBox &box, SizeRule rule,
+                                     bool enlarge) {
   if (!enlarge && fits_inside(source, box)) return std::nullopt;
   ScaleRequest out;
   if (rule == SizeRule::FitInside) {

@@ -19,8 +19,8 @@ struct WholeSize {
 
 // The output's size for a source of `source` points; nullopt when the image is to keep its
 // own size (--no-enlarge and a source that already fits).
-std::optional<WholeSize> fitted_size(const ScaleRequest &source, const SizeBox &box,
-                                     SizeRule rule, bool enlarge);
+std::optional<WholeSize> fitted_size(const ScaleRequest &source, const SizeBox &box, SizeRule rule,
+                                     bool enlarge);
 
 // "output 9000 × 9000 is over the limit" when the plug-in's stand-in could not hold the
 // output's pixels, else empty.

@@ -52,8 +52,8 @@ WorkerPlan plan_workers(int wanted, bool asked, uint64_t largest_input, uint64_t
   std::string note;
   if (asked) {
     note = "-j " + std::to_string(wanted) + " would take about " + megabytes(each * wanted) +
-           " MB, more than half the free memory (" + megabytes(budget) + " MB): " +
-           std::to_string(fit) + (fit == 1 ? " worker" : " workers");
+           " MB, more than half the free memory (" + megabytes(budget) +
+           " MB): " + std::to_string(fit) + (fit == 1 ? " worker" : " workers");
   }
   return {fit, note};
 }

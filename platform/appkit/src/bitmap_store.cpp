@@ -94,8 +94,8 @@ int ScaleDenomFor(const PixelLayout &l, double need_width, double need_height) {
   return 1;
 }
 
-// The waiting JPEG's or WebP's pixels at 1/denom of the size or finer: the kept scaled decode when it is
-// fine enough, else a new decode at 1/denom, kept in its place. Called with the store's lock.
+// The waiting JPEG's or WebP's pixels at 1/denom of the size or finer: the kept scaled decode when
+// it is fine enough, else a new decode at 1/denom, kept in its place. Called with the store's lock.
 bool ScaledPixels(BitmapStore &store, int denom, imaging::Bitmap &out, int &made_denom) {
   PendingDecode &p = *store.pending;
   if (!p.scaled.pixels || p.scaled_denom > denom) {

@@ -21,8 +21,8 @@ namespace {
 // string, so the text is always copied out.
 std::string TextOf(CFStringRef string) {
   if (string == nullptr) return {};
-  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string),
-                                                   kCFStringEncodingUTF8) + 1;
+  CFIndex size =
+      CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
   std::string out(static_cast<std::size_t>(size), '\0');
   if (!CFStringGetCString(string, out.data(), size, kCFStringEncodingUTF8)) return {};
   out.resize(std::char_traits<char>::length(out.c_str()));

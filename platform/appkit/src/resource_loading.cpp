@@ -56,7 +56,7 @@ bool Refused(std::string reason, std::vector<std::uint8_t> &out) {
 struct Sink {
   std::vector<std::uint8_t> *out;
   std::size_t limit;
-  bool over = false;   // the body went past the limit
+  bool over = false;    // the body went past the limit
   bool memory = false;  // memory ran out
 };
 

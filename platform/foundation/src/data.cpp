@@ -160,32 +160,30 @@ namespace ns {
 
 void RegisterDataClass() {
   Class root = objc_getClass("NSObject");
-  data_class =
-      cf::DefineClass({"NSData",
-                       root,
-                       data_slot.Reserve(root),
-                       {
-                           {"initWithBytes:length:", cf::Imp(InitWithBytes), "@16@0:4r^v8I12"},
-                           {"initWithBytesNoCopy:length:", cf::Imp(InitWithBytesNoCopyFreeing),
-                            "@16@0:4^v8I12"},
-                           {"initWithBytesNoCopy:length:freeWhenDone:",
-                            cf::Imp(InitWithBytesNoCopy), "@20@0:4^v8I12c16"},
-                           {"dealloc", cf::Imp(DataDealloc), "v8@0:4"},
-                           {"bytes", cf::Imp(DataBytes), "r^v8@0:4"},
-                           {"length", cf::Imp(DataLength), "I8@0:4"},
-                           {"isEqual:", cf::Imp(DataIsEqual), "c12@0:4@8"},
-                           {"hash", cf::Imp(DataHash), "I8@0:4"},
-                           {"description", cf::Imp(DataDescription), "@8@0:4"},
-                           {"copyWithZone:", cf::Imp(DataCopy), "@12@0:4^{_NSZone=}8"},
-                       },
-                       {
-                           {"data", cf::Imp(EmptyData), "@8@0:4"},
-                           {"dataWithBytes:length:", cf::Imp(DataWithBytes), "@16@0:4r^v8I12"},
-                           {"dataWithBytesNoCopy:length:", cf::Imp(DataWithBytesNoCopyFreeing),
-                            "@16@0:4^v8I12"},
-                           {"dataWithBytesNoCopy:length:freeWhenDone:",
-                            cf::Imp(DataWithBytesNoCopy), "@20@0:4^v8I12c16"},
-                       }});
+  data_class = cf::DefineClass(
+      {"NSData",
+       root,
+       data_slot.Reserve(root),
+       {
+           {"initWithBytes:length:", cf::Imp(InitWithBytes), "@16@0:4r^v8I12"},
+           {"initWithBytesNoCopy:length:", cf::Imp(InitWithBytesNoCopyFreeing), "@16@0:4^v8I12"},
+           {"initWithBytesNoCopy:length:freeWhenDone:", cf::Imp(InitWithBytesNoCopy),
+            "@20@0:4^v8I12c16"},
+           {"dealloc", cf::Imp(DataDealloc), "v8@0:4"},
+           {"bytes", cf::Imp(DataBytes), "r^v8@0:4"},
+           {"length", cf::Imp(DataLength), "I8@0:4"},
+           {"isEqual:", cf::Imp(DataIsEqual), "c12@0:4@8"},
+           {"hash", cf::Imp(DataHash), "I8@0:4"},
+           {"description", cf::Imp(DataDescription), "@8@0:4"},
+           {"copyWithZone:", cf::Imp(DataCopy), "@12@0:4^{_NSZone=}8"},
+       },
+       {
+           {"data", cf::Imp(EmptyData), "@8@0:4"},
+           {"dataWithBytes:length:", cf::Imp(DataWithBytes), "@16@0:4r^v8I12"},
+           {"dataWithBytesNoCopy:length:", cf::Imp(DataWithBytesNoCopyFreeing), "@16@0:4^v8I12"},
+           {"dataWithBytesNoCopy:length:freeWhenDone:", cf::Imp(DataWithBytesNoCopy),
+            "@20@0:4^v8I12c16"},
+       }});
 }
 
 id DataOverBytes(const void *bytes, unsigned length, BytesRelease release, void *owner) {

@@ -82,7 +82,8 @@ unsigned png_filters_for(int bits, std::size_t samples_per_row, std::int64_t hei
   if (bits < 8) return kPngFilterNone;
   unsigned filters = kPngAllFilters;
   if (height == 1) filters &= ~unsigned(kPngFilterUp | kPngFilterAverage | kPngFilterPaeth);
-  if (samples_per_row == 1) filters &= ~unsigned(kPngFilterSub | kPngFilterAverage | kPngFilterPaeth);
+  if (samples_per_row == 1)
+    filters &= ~unsigned(kPngFilterSub | kPngFilterAverage | kPngFilterPaeth);
   return filters;
 }
 

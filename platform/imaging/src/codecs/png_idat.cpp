@@ -105,8 +105,8 @@ void compress_block(const PngRows &rows, Block &block, bool last) {
   const std::size_t dictionary = std::min(before, kWindow);
   bool ok = dictionary == 0 ||
             deflateSetDictionary(&z, data.data() + before - dictionary, uInt(dictionary)) == Z_OK;
-  ok = ok && deflate_into(z, data.data() + before, block.length, last ? Z_FINISH : Z_SYNC_FLUSH,
-                          block);
+  ok = ok &&
+       deflate_into(z, data.data() + before, block.length, last ? Z_FINISH : Z_SYNC_FLUSH, block);
   deflateEnd(&z);
   block.failed = !ok;
 }
@@ -127,8 +127,8 @@ void append_chunk(EncodedBytes &out, const std::uint8_t *head, std::size_t head_
   std::memcpy(frame + 4, "IDAT", 4);
   out.append(frame, 8);
   uLong crc = crc32(0, frame + 4, 4);
-  for (const auto &[bytes, size] : {std::pair{head, head_size}, std::pair{body, body_size},
-                                    std::pair{tail, tail_size}}) {
+  for (const auto &[bytes, size] :
+       {std::pair{head, head_size}, std::pair{body, body_size}, std::pair{tail, tail_size}}) {
     if (size == 0) continue;
     out.append(bytes, size);
     crc = crc32(crc, bytes, uInt(size));
@@ -163,9 +163,8 @@ void append_stream(const std::vector<Block> &blocks, EncodedBytes &out) {
 bool append_png_idat(const PngRows &rows, EncodedBytes &out) {
   try {
     std::vector<Block> blocks = cut_into_blocks(rows);
-    parallel_for(blocks.size(), [&](std::size_t i) {
-      compress_block(rows, blocks[i], i + 1 == blocks.size());
-    });
+    parallel_for(blocks.size(),
+                 [&](std::size_t i) { compress_block(rows, blocks[i], i + 1 == blocks.size()); });
     for (const Block &b : blocks) {
       if (b.failed) return false;
     }

@@ -16,9 +16,9 @@ namespace imaging::codec {
 
 struct PngRows {
   std::int64_t height = 0;
-  std::size_t row_bytes = 0;   // bytes of one unfiltered row
-  std::size_t pixel_bytes = 1; // bytes a pixel for the filters, at least 1
-  unsigned filters = 0;        // PngFilterBits libpng would try
+  std::size_t row_bytes = 0;    // bytes of one unfiltered row
+  std::size_t pixel_bytes = 1;  // bytes a pixel for the filters, at least 1
+  unsigned filters = 0;         // PngFilterBits libpng would try
   // Writes unfiltered row y (row_bytes bytes, samples in PNG's byte order). Called from
   // several threads at once.
   std::function<void(std::int64_t y, std::uint8_t *row)> fill;

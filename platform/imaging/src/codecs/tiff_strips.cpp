@@ -83,7 +83,8 @@ bool write_strips(TIFF *tiff, const StripRows &rows) {
   } catch (const std::bad_alloc &) {
     return false;
   }
-  std::uint32_t strip = TIFFComputeStrip(tiff, std::uint32_t(groups.empty() ? 0 : groups[0].end), 0);
+  std::uint32_t strip =
+      TIFFComputeStrip(tiff, std::uint32_t(groups.empty() ? 0 : groups[0].end), 0);
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (!groups[i].ok) return false;
     if (i == 0) continue;

@@ -13,7 +13,7 @@ class Retained {
  public:
   Retained() = default;
   static Retained adopt(T *object) { return Retained(object); }  // takes over a +1 reference
-  static Retained retain(T *object) {                             // adds a reference
+  static Retained retain(T *object) {                            // adds a reference
     if (object != nullptr) objc_retain(reinterpret_cast<id>(object));
     return Retained(object);
   }

@@ -21,7 +21,7 @@ extern "C" {
 typedef struct objc_class *Class;
 typedef struct objc_object {
   Class isa;
-} *id;
+} * id;
 typedef const struct objc_selector *SEL;
 typedef struct objc_method *Method;
 typedef void (*IMP)(void);

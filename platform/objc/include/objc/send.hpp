@@ -23,9 +23,9 @@ namespace objc {
 template <class T, class = void>
 struct encoding;
 
-#define QVX_OBJC_ENCODING(type, code) \
-  template <>                         \
-  struct encoding<type> {             \
+#define QVX_OBJC_ENCODING(type, code)          \
+  template <>                                  \
+  struct encoding<type> {                      \
     static constexpr const char *value = code; \
   }
 QVX_OBJC_ENCODING(void, "v");
@@ -53,10 +53,10 @@ struct encoding<T *, std::enable_if_t<std::is_base_of_v<objc_object, T>>> {
   static constexpr const char *value = "@";
 };
 template <class T>
-struct encoding<T *, std::enable_if_t<!std::is_base_of_v<objc_object, T> &&
-                                      !std::is_same_v<std::remove_cv_t<T>, char> &&
-                                      !std::is_same_v<T, objc_class> &&
-                                      !std::is_same_v<T, const objc_selector>>> {
+struct encoding<
+    T *, std::enable_if_t<
+             !std::is_base_of_v<objc_object, T> && !std::is_same_v<std::remove_cv_t<T>, char> &&
+             !std::is_same_v<T, objc_class> && !std::is_same_v<T, const objc_selector>>> {
   static constexpr const char *value = "^";
 };
 
