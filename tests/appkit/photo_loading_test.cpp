@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "appkit_test_support.hpp"
+#include "corpus_files.hpp"
 #include "made_photos.hpp"
 #include "objc/debug.hpp"
 
@@ -71,6 +72,38 @@ TEST_F(PhotoLoadingTest, PhotosLoadAsOneBitmapWithTheirSizeInPoints) {
     ASSERT_NE(rep, nullptr);
     EXPECT_EQ(appkit_test::PixelsWide(rep), c.width);
     objc_release(rep);
+  }
+}
+
+// NSImageFrameCount: the frames of a GIF or WebP file on its representation, as Cocoa reports
+// them (a still one has one); nil for formats without frames.
+TEST_F(PhotoLoadingTest, FramesOfGifAndWebpAreTheRepresentationsFrameCount) {
+  const struct {
+    const char *what;
+    Bytes bytes;
+    int frames;  // 0: no frame count
+  } cases[] = {
+      {"animated WebP", qvxtest::MakeAnimatedWebp(24, 16, 3), 3},
+      {"still WebP", Webp(33, 20, false, false), 1},
+      {"animated GIF", qvxtest::FileBytes(qvxtest::CorpusPath("gif/dispose_bgnd.gif")), 5},
+      {"still GIF", qvxtest::FileBytes(qvxtest::CorpusPath("gif/hopper.gif")), 1},
+      {"HEIC", Heic(40, 30), 0},
+      {"PNG", qvxtest::FileBytes(qvxtest::CorpusPath("png/basn2c08.png")), 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    id image = NewImageWith(objc::sel<"initWithData:">(), DataOf(c.bytes));
+    ASSERT_NE(image, nullptr);
+    id count = objc::send<id>(appkit_test::RepresentationsOf(image).at(0),
+                              objc::sel<"valueForProperty:">(), NSImageFrameCount);
+    if (c.frames == 0) {
+      EXPECT_EQ(count, nullptr);
+    } else {
+      ASSERT_NE(count, nullptr);
+      EXPECT_EQ(objc::send<int>(count, objc::sel<"intValue">()), c.frames);
+    }
+    objc_release(image);
   }
 }
 

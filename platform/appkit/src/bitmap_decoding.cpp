@@ -93,6 +93,14 @@ bool KeepFile(const appkit::DataBytes &encoded, appkit::PendingDecode &pending) 
 }
 
 // One representation a decoded page.
+// The frames of a GIF or WebP file, kept on its (first) representation as Cocoa reports them.
+void KeepFrameCount(const imaging::Decoded &decoded, id representation) {
+  if (decoded.format != imaging::Format::GIF && decoded.format != imaging::Format::WebP) return;
+  if (appkit::BitmapStore *store = appkit::StoreOfBitmap(representation)) {
+    store->frame_count = decoded.frame_count;
+  }
+}
+
 bool RepresentationsOf(const imaging::Decoded &decoded, std::vector<objc::Retained<>> &out) {
   for (const imaging::Bitmap &page : decoded.pages) {
     objc::Retained<> rep = objc::Retained<>::adopt(appkit::NewBitmapRepresentation(page));
@@ -102,7 +110,9 @@ bool RepresentationsOf(const imaging::Decoded &decoded, std::vector<objc::Retain
     }
     out.push_back(std::move(rep));
   }
-  return !out.empty();
+  if (out.empty()) return false;
+  KeepFrameCount(decoded, out.front().get());
+  return true;
 }
 
 // True for the formats whose decoder can scale (JPEG by DCT scaling, WebP by libwebp's).
@@ -136,7 +146,10 @@ bool PendingScaled(const appkit::DataBytes &encoded, const imaging::DecodeOption
   pending->scaled_denom = check.jpeg_scale_denom;
   out.push_back(
       objc::Retained<>::adopt(appkit::NewPendingRepresentation(shape, std::move(pending))));
-  if (out.back()) return true;
+  if (out.back()) {
+    KeepFrameCount(decoded, out.back().get());
+    return true;
+  }
   out.clear();
   return false;
 }

@@ -1,5 +1,6 @@
 // -[NSBitmapImageRep valueForProperty:] and -setProperty:withValue:: the colour profile the
-// pixels carry, as NSImageColorSyncProfileData.
+// pixels carry, as NSImageColorSyncProfileData; the frames of a GIF or WebP file, as
+// NSImageFrameCount (read only).
 #include <new>
 
 #include "AppKit/NSBitmapImageRep.h"
@@ -13,10 +14,12 @@
 
 namespace {
 
-bool IsProfileKey(id key) {
+bool IsKey(id key, NSString *name) {
   return key != nullptr && objc::is_kind_of(key, objc::cls<"NSString">()) &&
-         objc::send<BOOL>(key, objc::sel<"isEqualToString:">(), NSImageColorSyncProfileData) != NO;
+         objc::send<BOOL>(key, objc::sel<"isEqualToString:">(), name) != NO;
 }
+
+bool IsProfileKey(id key) { return IsKey(key, NSImageColorSyncProfileData); }
 
 // An autoreleased NSData over the profile's own bytes, which it keeps alive.
 id DataOfProfile(const imaging::ProfileRef &profile) {
@@ -29,7 +32,13 @@ id DataOfProfile(const imaging::ProfileRef &profile) {
 
 id ValueForProperty(id self, SEL, id key) {
   appkit::BitmapStore *store = appkit::StoreOfBitmap(self);
-  if (store == nullptr || !IsProfileKey(key) || !store->layout.profile) return nullptr;
+  if (store == nullptr) return nullptr;
+  if (IsKey(key, NSImageFrameCount)) {
+    if (store->frame_count == 0) return nullptr;
+    return objc::send<id>(objc::cls<"NSNumber">(), objc::sel<"numberWithInt:">(),
+                          store->frame_count);
+  }
+  if (!IsProfileKey(key) || !store->layout.profile) return nullptr;
   return DataOfProfile(store->layout.profile);
 }
 

@@ -72,6 +72,7 @@ struct BitmapStore {
   std::uint8_t *planes[kMaxPlanes] = {};
   std::unique_ptr<PendingDecode> pending;  // set while the pixels wait to be decoded
   std::mutex decoding;                     // guards pending and the pixels it brings
+  int frame_count = 0;  // the file's frames (GIF, WebP) for NSImageFrameCount; 0 for others
 };
 
 // A store of zeroed memory for `layout` (fault site "appkit.bitmap.alloc"); nullptr when the

@@ -16,6 +16,7 @@ extern "C" {
 NSString *const NSImageCompressionFactor = Constant(CFSTR("NSImageCompressionFactor"));
 NSString *const NSImageDitherTransparency = Constant(CFSTR("NSImageDitherTransparency"));
 NSString *const NSImageColorSyncProfileData = Constant(CFSTR("NSImageColorSyncProfileData"));
+NSString *const NSImageFrameCount = Constant(CFSTR("NSImageFrameCount"));
 
 NSString *const NSCalibratedWhiteColorSpace = Constant(CFSTR("NSCalibratedWhiteColorSpace"));
 NSString *const NSCalibratedRGBColorSpace = Constant(CFSTR("NSCalibratedRGBColorSpace"));

@@ -16,8 +16,11 @@
  *   -isPlanar              "c8@0:4"
  *   -bitmapFormat          "I8@0:4"      NSBitmapFormat flags below
  *   -valueForProperty:     "@12@0:4@8"   NSImageColorSyncProfileData: an NSData of the pixels'
- *                                        ICC profile, nil when they carry none; nil for any
- *                                        other property
+ *                                        ICC profile, nil when they carry none;
+ *                                        NSImageFrameCount: an NSNumber of the frames of the
+ *                                        GIF or WebP file the representation was decoded from
+ *                                        (1 for a still one), nil for other formats; nil for
+ *                                        any other property
  *   -setProperty:withValue: "v16@0:4@8@12" NSImageColorSyncProfileData: tags the pixels with
  *                                        the profile in the NSData (nil, or a profile that
  *                                        does not open or fit the colour space: untagged)
@@ -83,6 +86,7 @@ enum {
 extern NSString *const NSImageCompressionFactor;    /* NSNumber, 0.0 to 1.0 (JPEG, TIFF) */
 extern NSString *const NSImageDitherTransparency;   /* NSNumber, BOOL (GIF) */
 extern NSString *const NSImageColorSyncProfileData; /* NSData, the ICC profile */
+extern NSString *const NSImageFrameCount;           /* NSNumber, a GIF's or WebP's frames */
 
 #ifdef __cplusplus
 }
