@@ -43,7 +43,8 @@ std::int64_t PixelsOf(const qvx::ImageFacts &facts) {
 }
 
 void ExerciseImage(std::string_view bytes) {
-  qvx::Outcome<host::Object> image = qvx::load_image(bytes);
+  qvx::Outcome<host::Object> image =
+      qvx::load_image(host::String::bytes(bytes.data(), bytes.size()));
   if (!image) return;
   qvx::Outcome<qvx::ImageFacts> facts = qvx::read_image_facts(*image);
   if (!facts) return;
