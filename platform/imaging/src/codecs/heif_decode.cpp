@@ -170,11 +170,13 @@ ProfileRef read_profile(const HeifReader &r) {
       return nullptr;
     return profile_from_bytes(bytes.data(), bytes.size(), ColorModel::RGB);
   }
+  // libheif may hand out the description even when it answers an error (values it does not
+  // know): it is ours to free on every answer.
   heif_color_profile_nclx *nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(h, &nclx).code != heif_error_Ok || nclx == nullptr)
-    return nullptr;
+  const heif_error error = heif_image_handle_get_nclx_color_profile(h, &nclx);
   std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx *)> owned(
       nclx, heif_nclx_color_profile_free);
+  if (error.code != heif_error_Ok || nclx == nullptr) return nullptr;
   return nclx_profile(*nclx);
 }
 
