@@ -1,8 +1,10 @@
 // -[NSImage lockFocus] and -unlockFocus: the cached representation they draw into, what it
 // starts with, the graphics state around them, images that cannot be drawn into, the switch
-// that draws into bitmap representations instead, and memory that runs out.
+// that draws into bitmap representations instead, and memory that runs out (which raises, as in
+// Cocoa).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -174,31 +176,73 @@ TEST_F(ImageFocusTest, SizesThatCannotBeDrawnIntoLockAndUnlockButDrawNothing) {
   }
 }
 
-TEST_F(ImageFocusTest, MemoryThatRunsOutLeavesABalancedFocusThatDrawsNothing) {
+// A focus that cannot be set up raises, as Cocoa does, and leaves no focus, no context and no
+// saved state behind; the image keeps what it had, and the next lockFocus draws.
+TEST_F(ImageFocusTest, MemoryThatRunsOutRaisesAndLeavesNoFocusBehind) {
   struct Case {
     const char *site;
     bool cache_made;  // only the context is missing: the cache stays as it started
   } cases[] = {
-      {"imaging.surface", false},
-      {"appkit.imagerep.alloc", false},
-      {"appkit.context.alloc", true},
+      {"imaging.surface", false}, {"appkit.imagerep.alloc", false}, {"appkit.cache.alloc", false},
+      {"objc.alloc", false},      {"appkit.context.alloc", true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.site);
     id image = drawing_test::NewSizedImage(4, 4);
     qvx_fault_arm(c.site, 1, 0);
-    drawing_test::LockFocus(image);
-    drawing_test::SetFillColor(1, 1, 1, 1);
-    NSRectFill(NSMakeRect(0, 0, 4, 4));
-    drawing_test::UnlockFocus(image);
+    EXPECT_EQ(appkit_test::RaisedName([&] { drawing_test::LockFocus(image); }),
+              "NSImageCacheException");
     qvx_fault_disarm_all();
     EXPECT_EQ(CurrentContext(), nullptr);
+    EXPECT_TRUE(RaisesInconsistency(image)) << "the image does not have the focus";
     ASSERT_EQ(drawing_test::CacheOf(image) != nullptr, c.cache_made);
     if (c.cache_made) {
       EXPECT_EQ(PixelAt(CachedPixels(image), 1, 1), (Rgba{0, 0, 0, 0}));
     }
+    drawing_test::FillImage(image, 1, 1, 1, 1);
+    EXPECT_EQ(PixelAt(CachedPixels(image), 1, 1), (Rgba{255, 255, 255, 255}));
     objc_release(image);
   }
+}
+
+// A fill or a draw inside the focus that loses its scratch memory raises NSMallocException and
+// changes nothing; the focus is still the image's, and unlocks.
+TEST_F(ImageFocusTest, DrawingThatLosesItsScratchMemoryRaises) {
+  id source = drawing_test::NewSizedImage(2, 2);
+  drawing_test::FillImage(source, 1, 0, 0, 1);
+  const struct {
+    const char *what;
+    const char *site;
+    std::function<void()> draw;
+  } cases[] = {
+      {"NSRectFill", "imaging.surface", [] { NSRectFill(NSMakeRect(0, 0, 4, 4)); }},
+      {"NSRectFill", "imaging.pixman.image", [] { NSRectFill(NSMakeRect(0, 0, 4, 4)); }},
+      {"a scaled draw", "imaging.surface",
+       [&] {
+         drawing_test::DrawImage(source, NSMakeRect(0, 0, 4, 4), NSMakeRect(0, 0, 2, 2),
+                                 NSCompositeCopy, 1.0f);
+       }},
+      {"a scaled draw", "imaging.pixman.image",
+       [&] {
+         drawing_test::DrawImage(source, NSMakeRect(0, 0, 4, 4), NSMakeRect(0, 0, 2, 2),
+                                 NSCompositeCopy, 1.0f);
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << " without " << c.site);
+    id image = drawing_test::NewSizedImage(4, 4);
+    drawing_test::LockFocus(image);
+    drawing_test::SetFillColor(0, 0, 1, 1);
+    qvx_fault_arm(c.site, 1, 1);
+    EXPECT_EQ(appkit_test::RaisedName(c.draw), "NSMallocException");
+    qvx_fault_disarm_all();
+    EXPECT_NE(CurrentContext(), nullptr);
+    drawing_test::UnlockFocus(image);
+    EXPECT_EQ(CurrentContext(), nullptr);
+    EXPECT_EQ(PixelAt(CachedPixels(image), 1, 1), (Rgba{0, 0, 0, 0}));
+    objc_release(image);
+  }
+  objc_release(source);
 }
 
 class FocusStoreTest : public ImageFocusTest {

@@ -149,14 +149,25 @@ TEST_F(ScaledJpegDrawingTest, APartOfTheImageNeedsTheScaleOfTheWhole) {
   objc_release(canvas);
 }
 
-// A scaled decode that fails draws nothing, and a later draw tries again.
-TEST_F(ScaledJpegDrawingTest, AFailedScaledDecodeDrawsNothingAndIsTriedAgain) {
+// A scaled decode that fails after the load's check decode succeeded can only have run out of
+// memory: the draw raises NSMallocException, the destination keeps what it had, and a later draw
+// tries again.
+TEST_F(ScaledJpegDrawingTest, AFailedScaledDecodeRaisesAndIsTriedAgain) {
+  id small = drawing_test::NewSizedImage(120, 90);
+  drawing_test::LockFocus(small);
   qvx_fault_arm(kJpegDecodes, 1, 0);
-  imaging::Bitmap failed = DrawnAt(image_, 120, 90);
-  EXPECT_EQ(drawing_test::PixelAt(failed, 60, 45).a, 0);
+  EXPECT_EQ(appkit_test::RaisedName([&] {
+              drawing_test::DrawImage(image_, NSMakeRect(0, 0, 120, 90), NSZeroRect,
+                                      NSCompositeCopy, 1.0f);
+            }),
+            "NSMallocException");
+  EXPECT_EQ(qvx_fault_calls(kJpegDecodes), 1);
+  qvx_fault_disarm_all();
+  drawing_test::UnlockFocus(small);
+  EXPECT_EQ(drawing_test::PixelAt(drawing_test::CachedPixels(small), 60, 45).a, 0);
+  objc_release(small);
   imaging::Bitmap drawn = DrawnAt(image_, 120, 90);
   EXPECT_EQ(drawing_test::PixelAt(drawn, 60, 45).a, 255);
-  qvx_fault_disarm_all();
 }
 
 }  // namespace

@@ -76,11 +76,16 @@ TEST_F(AutoreleasePoolTest, PoolsCannotBeRetainedOrAutoreleased) {
   objc::send<void>(pool, objc::sel<"release">());
 }
 
-TEST_F(AutoreleasePoolTest, AllocationFaultGivesNoPool) {
-  std::size_t depth = objc::pool_depth();
-  qvx_fault_arm("objc.alloc", 1, 0);
-  EXPECT_EQ(NewPool(), nullptr);
-  EXPECT_EQ(objc::pool_depth(), depth);
+TEST_F(AutoreleasePoolTest, AllocationOrPushFaultGivesNoPool) {
+  for (const char *site : {"objc.alloc", "objc.pool.push"}) {
+    SCOPED_TRACE(site);
+    std::size_t depth = objc::pool_depth(), pools = LivePools();
+    qvx_fault_arm(site, 1, 0);
+    EXPECT_EQ(NewPool(), nullptr);
+    qvx_fault_disarm_all();
+    EXPECT_EQ(objc::pool_depth(), depth);
+    EXPECT_EQ(LivePools(), pools) << "a pool object that could not push is gone";
+  }
 }
 
 }  // namespace

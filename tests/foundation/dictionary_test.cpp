@@ -1,4 +1,6 @@
 // NSDictionary's messages over CF dictionaries of objects.
+#include <functional>
+
 #include "foundation_test_support.hpp"
 
 namespace {
@@ -90,14 +92,34 @@ TEST_F(DictionaryTest, CFFunctionsRefuseObjectsThatAreNotDictionaries) {
             "NSInvalidArgumentException");
 }
 
-TEST_F(DictionaryTest, CreationFaultsAnswerNil) {
-  for (const char *site : {"cf.dictionary.create", "cf.alloc"}) {
-    qvx_fault_arm(site, 1, 0);
-    EXPECT_EQ(objc::send<id>(DictionaryClass(), objc::sel<"dictionaryWithObject:forKey:">(),
-                             AsId(CFSTR("v")), AsId(CFSTR("k"))),
-              nullptr)
-        << site;
-    qvx_fault_disarm_all();
+// As Cocoa's factories do, a dictionary whose memory cannot be had raises rather than answering
+// nil, so that a caller that does not test the answer never goes on without it.
+TEST_F(DictionaryTest, CreationFaultsRaiseNSMallocException) {
+  const struct {
+    const char *factory;
+    std::function<id()> make;
+  } factories[] = {
+      {"dictionaryWithObject:forKey:",
+       [] {
+         return objc::send<id>(DictionaryClass(), objc::sel<"dictionaryWithObject:forKey:">(),
+                               AsId(CFSTR("v")), AsId(CFSTR("k")));
+       }},
+      {"dictionaryWithObjectsAndKeys:",
+       [] {
+         return objc::send<id>(DictionaryClass(), objc::sel<"dictionaryWithObjectsAndKeys:">(),
+                               AsId(CFSTR("v")), AsId(CFSTR("k")), static_cast<id>(nullptr));
+       }},
+      {"mutable dictionary",
+       [] { return objc::send<id>(MutableClass(), objc::sel<"dictionary">()); }},
+  };
+  for (const auto &f : factories) {
+    for (const char *site : {"cf.dictionary.create", "cf.alloc"}) {
+      SCOPED_TRACE(testing::Message() << f.factory << " without " << site);
+      qvx_fault_arm(site, 1, 0);
+      EXPECT_EQ(NameOfRaised([&] { f.make(); }), "NSMallocException");
+      qvx_fault_disarm_all();
+      EXPECT_NE(f.make(), nullptr);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // uncaught-exception handler slot.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "foundation_test_support.hpp"
@@ -106,10 +107,31 @@ TEST_F(ExceptionTest, CoreFoundationArgumentErrorsAreNamed) {
   CFRelease(dictionary);
 }
 
-TEST_F(ExceptionTest, RuntimeErrorsFallBackToStdExceptionsWithoutMemory) {
-  qvx_fault_arm("ns.alloc", 1, 1);
-  EXPECT_THROW(objc::send<id>(Str("text"), objc::sel<"noSuchMessageQVX">()), std::invalid_argument);
-  qvx_fault_disarm_all();
+// An exception that cannot be made for lack of memory becomes the NSMallocException made once
+// beforehand, whatever was being raised: a caller still catches an NSException, never a C++ one.
+TEST_F(ExceptionTest, ExceptionsThatCannotBeMadeBecomeTheSharedNSMallocException) {
+  const struct {
+    const char *site;
+    std::function<void()> raise;
+  } cases[] = {
+      {"ns.alloc", [] { objc::send<id>(Str("text"), objc::sel<"noSuchMessageQVX">()); }},
+      {"objc.alloc", [] { objc::raise("NSImageCacheException", "a reason"); }},
+      {"cf.alloc", [] { objc::raise("NSImageCacheException", "a reason"); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.site);
+    qvx_fault_arm(c.site, 1, 1);
+    try {
+      c.raise();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const objc::Exception &e) {
+      qvx_fault_disarm_all();
+      EXPECT_EQ(TextOf(objc::send<id>(e.object(), objc::sel<"name">())), "NSMallocException");
+      EXPECT_EQ(TextOf(objc::send<id>(e.object(), objc::sel<"reason">())),
+                "*** out of memory for the exception itself");
+    }
+    qvx_fault_disarm_all();
+  }
 }
 
 void FirstHandler(NSException *) {}

@@ -72,9 +72,10 @@ TEST_F(NumberTest, EqualValuesAreEqualWithEqualHashesAcrossKinds) {
   EXPECT_FALSE(objc::send<BOOL>(two_int, objc::sel<"isEqual:">(), Str("2")));
 }
 
-TEST_F(NumberTest, CreationFaultAnswersNil) {
+// As Cocoa's factories do, a number whose memory cannot be had raises rather than answering nil.
+TEST_F(NumberTest, CreationFaultRaisesNSMallocException) {
   qvx_fault_arm("ns.alloc", 1, 0);
-  EXPECT_EQ(WithFloat(1.5f), nullptr);
+  EXPECT_EQ(NameOfRaised([] { WithFloat(1.5f); }), "NSMallocException");
   EXPECT_NE(WithFloat(1.5f), nullptr);
 }
 

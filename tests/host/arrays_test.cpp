@@ -1,4 +1,5 @@
 // Host arrays of objects and their insert procedure.
+#include <optional>
 #include "fault/fault.h"
 #include "host_fixture.hpp"
 
@@ -74,10 +75,21 @@ TEST_F(ArrayTest, AllocationAndInsertFailuresLeaveNothingBehind) {
   EXPECT_FALSE(make_array());
   host::Array array = make_array();
   host::Object a = host.make("FakeImageQVX");
+  // The insert procedure gives nothing back: as the real host does, it raises its own
+  // OutOfMemoryException in the calling code, so the short array is not taken for a whole one.
+  ASSERT_FALSE(host.take_exception());
   qvx_fault_arm("host.array.insert", 1, 0);
   insert_of(array)(array.get(), 0, a.get());
   EXPECT_EQ(array.size(), 0u);
   EXPECT_EQ(a.references(), 1);
+  std::optional<host::Object> raised = host.take_exception();
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->class_name(), "OutOfMemoryException");
+  EXPECT_EQ(raised->references(), 1);
+  qvx_fault_disarm_all();
+  insert_of(array)(array.get(), 0, a.get());
+  EXPECT_EQ(array.size(), 1u);
+  EXPECT_FALSE(host.take_exception());
 }
 
 TEST_F(ArrayTest, ArrayResultOfABundleComesBackOwned) {

@@ -1,12 +1,13 @@
 // Autorelease pools: nesting, popping an outer pool drains the inner ones first, objects are
 // released in reverse order, objects autoreleased while a pool drains are drained with it, and
-// each thread has its own stack.
+// each thread has its own stack; a push without room answers nil.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fault/fault.h"
 #include "objc/debug.hpp"
 #include "test_support.hpp"
 
@@ -110,6 +111,26 @@ TEST_F(PoolTest, PoppingAPoolThatIsGoneChangesNothing) {
   EXPECT_EQ(objc::pool_depth(), depth_ + 1);
   objc_autoreleasePoolPop(pool);
   EXPECT_EQ(released_, (std::vector<int>{1}));
+}
+
+// A push that finds no room answers nil: what is autoreleased then goes to the pool below, and
+// popping nil leaves that pool as it is.
+TEST_F(PoolTest, APushWithoutRoomAnswersNilAndThePoolBelowTakesTheObjects) {
+  void *outer = objc_autoreleasePoolPush();
+  qvx_fault_arm("objc.pool.push", 1, 0);
+  void *inner = objc_autoreleasePoolPush();
+  qvx_fault_disarm_all();
+  EXPECT_EQ(inner, nullptr);
+  EXPECT_EQ(objc::pool_depth(), depth_ + 1);
+  objc_autorelease(MakeNumbered(1));
+  objc_autoreleasePoolPop(inner);
+  EXPECT_TRUE(released_.empty());
+  void *next = objc_autoreleasePoolPush();
+  EXPECT_NE(next, nullptr) << "the next push has room again";
+  objc_autoreleasePoolPop(next);
+  objc_autoreleasePoolPop(outer);
+  EXPECT_EQ(released_, (std::vector<int>{1}));
+  EXPECT_EQ(objc::pool_depth(), depth_);
 }
 
 TEST_F(PoolTest, AutoreleaseWithoutAPoolLeaksAndIsCounted) {

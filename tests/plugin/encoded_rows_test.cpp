@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "fault/fault.h"
 #include "image_peek.hpp"
 #include "imaging/codecs.hpp"
+#include "objc/debug.hpp"
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
 #include "replaced_method.hpp"
@@ -149,6 +151,47 @@ TEST_F(EncodedRows, EveryTIFFCodeDecodesBackWithTheCompressionItShouldHave) {
       Distance d = DistanceFrom(reference, DecodedPage(tiff.bytes()), Expect::Same);
       EXPECT_LE(d.worst, expected == 7 ? 64 : 0);
       EXPECT_LE(d.mean, expected == 7 ? 3 : 0);
+    }
+  }
+}
+
+// BMP and JPEG data come from the image drawn over white. When that drawing cannot be had (the
+// focus, its context, the draw's scratch memory, a JPEG's put-off decode), Cocoa raises and the
+// row raises NSExceptionQVX with nothing of the drawing left behind (the fixture checks what
+// lives), instead of encoding a blank image as if it had succeeded.
+TEST_F(EncodedRows, DrawingThatCannotBeHadRaisesInsteadOfEncodingABlankImage) {
+  struct Case {
+    const char *file;
+    const char *site;
+    int nth;
+    const char *raised;
+  };
+  const Case cases[] = {
+      {"png/basn6a08.png", "appkit.context.alloc", 1, "NSImageCacheException"},
+      {"png/basn6a08.png", "appkit.cache.alloc", 1, "NSImageCacheException"},
+      {"png/basn6a08.png", "imaging.surface", 1, "NSImageCacheException"},
+      {"png/basn6a08.png", "imaging.surface", 2, "NSMallocException"},
+      {"png/basn6a08.png", "imaging.pixman.image", 1, "NSMallocException"},
+      {"jpeg/hopper.jpg", "imaging.decode.jpeg", 1, "NSMallocException"},
+      {"jpeg/hopper.jpg", "imaging.alloc", 1, "NSMallocException"},
+  };
+  for (const char *row : {"BMPRepresentation as String", "JPEGRepresentation as String"}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << row << " of " << c.file << ", " << c.site << " #" << c.nth);
+      host::Object image =
+          host().make_with("NSImageQVX", "Constructor(data as string)", CorpusFileBytes(c.file));
+      const std::size_t depth = objc::pool_depth();
+      qvx_fault_arm(c.site, c.nth, 0);
+      host::String data = host().call<host::String>(image, row);
+      qvx_fault_disarm_all();
+      EXPECT_FALSE(data);
+      EXPECT_TRUE(TookCocoaException(c.raised));
+      EXPECT_EQ(objc::send<id>(objc::cls<"NSGraphicsContext">(), objc::sel<"currentContext">()),
+                nullptr)
+          << "no focus is left";
+      EXPECT_EQ(objc::pool_depth(), depth);
+      EXPECT_TRUE(host().call<host::String>(image, row)) << "the next call draws";
     }
   }
 }

@@ -109,7 +109,10 @@ class Sweeper {
     ++report_.runs;
     const Remains after = RemainsNow();
     if (!(after == before) && !may_leak) Fault(w, "leaves " + Difference(before, after));
+    // A host entry that gives nothing back and runs out of memory raises the host's own
+    // OutOfMemoryException in the calling code.
     const bool answered = got.neutral || got.raised == "NSExceptionQVX" ||
+                          got.raised == "OutOfMemoryException" ||
                           got.raised.starts_with("Cocoa ") || got == base_;
     if (!answered) {
       Fault(w, "answered " + got.describe() + "; unarmed: " + base_.describe());

@@ -7,16 +7,19 @@
 //     commands to the full sweep; the full sweep takes every image and command.
 //   QVX_SWEEP_SHARD=i/n: only the rows of shard i of n (every receiver of a row in one).
 //   QVX_SWEEP_ROWS=text: only the rows whose name holds the text.
-// Each row ends with one summary line on standard output, "sweep: NAME: ...: ok".
+// Each row ends with one summary line on standard output, "sweep: NAME: ...: ok"; a last line
+// names the declared sites that no swept row reached.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "driver.hpp"
+#include "fault/fault.h"
 #include "rows.hpp"
 
 namespace sweep {
@@ -52,34 +55,18 @@ unsigned ShardKey(const std::string &name) {
 }
 
 // Found by the sweep and not mended yet (docs/testing.md lists them).
-const std::vector<KnownFault> kKnownFaults = {
-    // The image drawn over white for BMP and JPEG: a focus whose context or cache cannot be
-    // made draws nothing (the stand-in's lockFocus does not raise as Cocoa's does), and a draw
-    // whose scratch surface cannot be had draws nothing; the blank drawing is encoded.
-    {"BMPRepresentation", "appkit.context.alloc", "a focus without a context draws nothing"},
-    {"BMPRepresentation", "objc.alloc", "a focus without a context draws nothing"},
-    {"BMPRepresentation", "imaging.surface", "a draw without scratch memory draws nothing"},
-    {"JPEGRepresentation", "appkit.context.alloc", "a focus without a context draws nothing"},
-    {"JPEGRepresentation", "objc.alloc", "a focus without a context draws nothing"},
-    {"JPEGRepresentation", "imaging.surface", "a draw without scratch memory draws nothing"},
-    // A JPEG decoded when first drawn: a decode that fails then draws nothing (and is tried
-    // again on the next draw), and the blank drawing is encoded.
-    {"BMPRepresentation", "imaging.decode.jpeg", "a put-off decode that fails draws nothing",
-     "jpeg/"},
-    {"BMPRepresentation", "imaging.alloc", "a put-off decode that fails draws nothing", "jpeg/"},
-    {"JPEGRepresentation", "imaging.decode.jpeg", "a put-off decode that fails draws nothing",
-     "jpeg/"},
-    {"JPEGRepresentation", "imaging.alloc", "a put-off decode that fails draws nothing", "jpeg/"},
-    // The host's insert procedure gives nothing back: an element it could not insert is
-    // missing from the array and the plug-in cannot tell.
-    {"representations as NSImageRepQVX()", "host.array.insert",
-     "a failed insert leaves the array short", "tiff/"},
-    // The compression factor's dictionary is not tested (as the category is built to do): when
-    // it cannot be made the data is encoded at the encoder's default factor.
-    {"-JPEGRepresentationWithCompressionFactorQVX:", "cf.alloc", "the factor's dictionary is nil"},
-    {"-JPEGRepresentationWithCompressionFactorQVX:", "cf.dictionary.create",
-     "the factor's dictionary is nil"},
-};
+const std::vector<KnownFault> kKnownFaults = {};
+
+// The declared sites that are not in `reached`, each after a space.
+std::string UnreachedSites(const std::set<std::string> &reached) {
+  int count = 0;
+  const qvx_fault_site *sites = qvx_fault_sites(&count);
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (reached.count(sites[i].name) == 0) text += std::string(" ") + sites[i].name;
+  }
+  return text.empty() ? " none" : text;
+}
 
 // A PNG with alpha, a JPEG photo and a TIFF of three pages.
 const std::vector<std::string> kImages = {"png/basn6a08.png", "jpeg/hopper.jpg",
@@ -102,6 +89,7 @@ TEST(FaultSweep, EveryRowSurvivesEveryFailureAndEveryMissingEntry) {
   scope.known = kKnownFaults;
   std::vector<bool> applicable(kKnownFaults.size()), seen(kKnownFaults.size());
   int swept = 0;
+  std::set<std::string> reached;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (int(ShardKey(rows[i].name) % unsigned(shard.count)) != shard.index) continue;
     if (!only.empty() && rows[i].name.find(only) == std::string::npos) continue;
@@ -115,6 +103,7 @@ TEST(FaultSweep, EveryRowSurvivesEveryFailureAndEveryMissingEntry) {
       }
     }
     for (std::size_t k : report.known_seen) seen[k] = true;
+    reached.insert(report.reached.begin(), report.reached.end());
     std::cout << "sweep: " << report.summary() << std::endl;
     for (const std::string &fault : report.faults) ADD_FAILURE() << report.row << ": " << fault;
     if (report.more_faults > 0) {
@@ -122,6 +111,7 @@ TEST(FaultSweep, EveryRowSurvivesEveryFailureAndEveryMissingEntry) {
     }
   }
   EXPECT_GT(swept, 0) << "no row in this shard";
+  std::cout << "sweep: sites no row reached:" << UnreachedSites(reached) << std::endl;
   for (std::size_t k = 0; k < kKnownFaults.size(); ++k) {
     EXPECT_TRUE(seen[k] || !applicable[k])
         << "the known fault \"" << kKnownFaults[k].why << "\" (" << kKnownFaults[k].row << ", "

@@ -62,15 +62,18 @@ struct ImageSource {
 // The pixels of the image's representation that draws best when the whole image is drawn at
 // `pixel_width` × `pixel_height`: its lockFocus cache when it has one, else the smallest bitmap
 // at least that large, else the largest; a waiting JPEG's or WebP's at the smallest scale that is
-// still that large. False when no representation gives pixels.
+// still that large. False when no representation gives pixels the pixel engine can read; raises
+// NSMallocException when the chosen one holds pixels it cannot give (memory, a waiting decode).
 bool ImageSourceFor(id image, double pixel_width, double pixel_height, ImageSource &out);
 
-// Draws the source into `into` as `params` say.
+// Draws the source into `into` as `params` say; raises NSMallocException when the draw loses
+// its scratch memory.
 void DrawSource(const ImageSource &source, const imaging::Surface &into,
                 const imaging::DrawParams &params);
 
 // Draws the whole image (of `size` points) into `into` with the copy operation, upright, as
-// what a new lockFocus cache starts with. Nothing when the image has no pixels to give.
+// what a new lockFocus cache starts with. Nothing when the image has no pixels to give; raises
+// as ImageSourceFor and DrawSource do.
 void RenderImageInto(id image, NSSize size, const imaging::Surface &into);
 
 }  // namespace appkit

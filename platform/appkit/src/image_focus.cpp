@@ -2,7 +2,8 @@
 // image's drawn representation (a cache of its size, which starts with what the image showed),
 // saves the graphics state and makes a context over that representation current; unlockFocus
 // writes the drawing back where it must and restores the state. An image whose size cannot be
-// drawn into still locks and unlocks, with a context that draws nothing.
+// drawn into still locks and unlocks, with a context that draws nothing; one whose cache or
+// context cannot be made for lack of memory raises NSImageCacheException and is left as it was.
 #include <atomic>
 #include <functional>
 #include <new>
@@ -25,7 +26,7 @@ std::atomic<appkit::FocusStore> focus_store{appkit::FocusStore::CachedRepresenta
 
 struct FocusRecord {
   id image;    // retained
-  id context;  // retained, or nil when none could be made
+  id context;  // retained
 };
 
 struct ThreadFocus {
@@ -97,11 +98,20 @@ id DrawnRepFor(id image, NSSize size) {
   return ReplaceDrawnRep(image, size, reps);
 }
 
-// What the focus context draws into; left empty (drawing nothing) when there is nothing.
+// As Cocoa does when it cannot set up an image's offscreen cache.
+[[noreturn]] void CannotLockFocus() {
+  objc::raise("NSImageCacheException",
+              "-[NSImage lockFocus]: cannot lock focus on the image: out of memory");
+}
+
+// What the focus context draws into; left empty (drawing nothing) for a size that cannot be
+// drawn into. Raises when the drawn representation or its pixels cannot be had.
 void FocusTarget(id image, appkit::DrawTarget &target, std::function<void()> &flush) {
   NSSize size = objc::send<NSSize>(image, objc::sel<"size">());
+  std::int32_t width = 0, height = 0;
+  if (!appkit::DrawablePixels(size, width, height)) return;
   id rep = DrawnRepFor(image, size);
-  if (rep == nullptr || !SurfaceOfDrawnRep(rep, target.surface, flush)) return;
+  if (rep == nullptr || !SurfaceOfDrawnRep(rep, target.surface, flush)) CannotLockFocus();
   target.height = size.height;
   target.flipped = objc::send<BOOL>(image, objc::sel<"isFlipped">()) != NO;
 }
@@ -112,6 +122,7 @@ void LockFocus(id self, SEL) {
   FocusTarget(self, target, flush);
   objc::Retained<> context =
       objc::Retained<>::adopt(appkit::NewGraphicsContext(target, {}, std::move(flush)));
+  if (!context) CannotLockFocus();
   appkit::SaveGraphicsState();
   try {
     thread_focus.records.push_back({self, context.get()});

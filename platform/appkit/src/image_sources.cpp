@@ -7,6 +7,7 @@
 #include "bitmap_rep_internal.hpp"
 #include "image_drawing_internal.hpp"
 #include "image_internal.hpp"
+#include "objc/exception.hpp"
 #include "objc/send.hpp"
 
 namespace {
@@ -37,12 +38,16 @@ bool CacheSource(id rep, appkit::ImageSource &out) {
   return true;
 }
 
+// A representation that holds pixels and cannot give them has lost their memory (or, for a
+// waiting JPEG or WebP, the decode its check decode promised), as Cocoa does on a failed
+// allocation this raises NSMallocException. Pixels of a layout the pixel engine cannot read
+// draw nothing.
 bool BitmapSource(id rep, double pixel_width, double pixel_height, appkit::ImageSource &out) {
   appkit::DrawingPixels drawing;
-  if (!appkit::PixelsForDrawing(rep, pixel_width, pixel_height, drawing) ||
-      !imaging::bitmap_readable(drawing.bitmap)) {
-    return false;
+  if (!appkit::PixelsForDrawing(rep, pixel_width, pixel_height, drawing)) {
+    objc::raise("NSMallocException", "-[NSImage draw]: the image's pixels cannot be had");
   }
+  if (!imaging::bitmap_readable(drawing.bitmap)) return false;
   out.bitmap = std::move(drawing.bitmap);
   out.content_width = drawing.content_width;
   out.content_height = drawing.content_height;
@@ -74,10 +79,10 @@ void RenderImageInto(id image, NSSize size, const imaging::Surface &into) {
 
 void DrawSource(const ImageSource &source, const imaging::Surface &into,
                 const imaging::DrawParams &params) {
-  if (source.pixels.empty()) {
-    imaging::draw_bitmap(source.bitmap, into, params);
-  } else {
-    imaging::draw(source.pixels, into, params);
+  const bool drawn = source.pixels.empty() ? imaging::draw_bitmap(source.bitmap, into, params)
+                                           : imaging::draw(source.pixels, into, params);
+  if (!drawn && imaging::draw_params_usable(params) && imaging::surface_valid(into)) {
+    objc::raise("NSMallocException", "-[NSImage draw]: out of memory");
   }
 }
 

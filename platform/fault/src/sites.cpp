@@ -8,6 +8,7 @@ namespace fault {
 const qvx_fault_site kSites[] = {
     // The Objective-C runtime and Foundation.
     {"objc.alloc", "memory of any Objective-C object"},
+    {"objc.pool.push", "room for one more autorelease pool on a thread's stack"},
     {"ns.alloc", "a Foundation object, an array's storage or the bytes an NSData copies"},
     // CoreFoundation and CoreServices.
     {"cf.alloc", "a CoreFoundation string, mutable string, URL or dictionary"},
@@ -24,6 +25,7 @@ const qvx_fault_site kSites[] = {
     // Imaging: pixel memory, codecs, compositing.
     {"imaging.alloc", "the pixel memory of a bitmap"},
     {"imaging.surface", "the pixel memory of a drawing surface"},
+    {"imaging.pixman.image", "a pixman image header over a surface's pixels or of one colour"},
     {"imaging.decode.png", "decoding a PNG file"},
     {"imaging.decode.jpeg", "decoding a JPEG file"},
     {"imaging.decode.gif", "decoding a GIF file"},

@@ -3,6 +3,7 @@
 // pool objects that the runtime drained above it (as Cocoa does), instead of leaving them
 // behind as live objects whose pools are gone.
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "CoreFoundation/ClassDefinition.hpp"
@@ -23,16 +24,28 @@ std::vector<id> &ThreadPoolObjects() {
   return pools;
 }
 
+// The root class's -release: the pool object's one reference goes and it is deallocated.
+void Dispose(id pool) { objc::send_super<void>(pool, pool_class, objc::sel<"release">()); }
+
+// Nil (the object gone) when no pool can be pushed or the thread's list cannot hold it.
 id PoolInit(id self, SEL) {
   PoolIvars &p = pool_slot.Of(self);
   if (p.token != nullptr) return self;  // a second -init changes nothing
+  std::vector<id> &pools = ThreadPoolObjects();
+  try {
+    pools.reserve(pools.size() + 1);
+  } catch (const std::bad_alloc &) {
+    Dispose(self);
+    return nullptr;
+  }
   p.token = objc_autoreleasePoolPush();
-  ThreadPoolObjects().push_back(self);
+  if (p.token == nullptr) {
+    Dispose(self);
+    return nullptr;
+  }
+  pools.push_back(self);
   return self;
 }
-
-// The root class's -release: the pool object's one reference goes and it is deallocated.
-void Dispose(id pool) { objc::send_super<void>(pool, pool_class, objc::sel<"release">()); }
 
 void PoolRelease(id self, SEL) {
   PoolIvars &p = pool_slot.Of(self);

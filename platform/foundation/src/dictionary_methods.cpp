@@ -24,12 +24,20 @@ bool IsMutableClass(id receiver) {
   return false;
 }
 
+// The factories' answer: autoreleased; a dictionary whose memory could not be had raises
+// NSMallocException, as Cocoa's factories do, rather than answering nil.
+id Made(CFTypeRef made) {
+  if (made == nullptr)
+    ns::Raise("NSMallocException", "*** +[NSDictionary dictionary]: out of memory");
+  return ns::Autoreleased(made);
+}
+
 // A new autoreleased dictionary of the pairs; objects[i] is stored under keys[i].
 id MakeDictionary(id receiver, const std::vector<const void *> &keys,
                   const std::vector<const void *> &objects) {
   CFIndex count = static_cast<CFIndex>(keys.size());
   if (!IsMutableClass(receiver)) {
-    return ns::Autoreleased(CFDictionaryCreate(
+    return Made(CFDictionaryCreate(
         nullptr, const_cast<const void **>(keys.data()), const_cast<const void **>(objects.data()),
         count, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   }
@@ -38,7 +46,7 @@ id MakeDictionary(id receiver, const std::vector<const void *> &keys,
   for (CFIndex i = 0; made != nullptr && i < count; ++i) {
     CFDictionarySetValue(made, keys[i], objects[i]);
   }
-  return ns::Autoreleased(made);
+  return Made(made);
 }
 
 void CheckPair(id object, id key, const char *method) {

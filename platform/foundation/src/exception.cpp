@@ -99,7 +99,12 @@ id NameObject(const char *name) {
   return ns::AsObject(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
 }
 
-// The runtime's maker: an owned exception, or nil when one cannot be made.
+// The exception raised when the one asked for cannot be made for lack of memory: made once with
+// the maker, as allocating in the middle of a shortage is what fails.
+id out_of_memory = nullptr;
+
+// The runtime's maker: an owned exception; the shared NSMallocException when the one asked
+// for cannot be made.
 id MakeException(const char *name, const char *reason) {
   id name_object = NameObject(name != nullptr ? name : "NSGenericException");
   CFStringRef reason_string =
@@ -108,8 +113,8 @@ id MakeException(const char *name, const char *reason) {
                 ? NewException(name_object, ns::AsObject(reason_string), nullptr)
                 : nullptr;
   objc_release(name_object);
-  CFRelease(reason_string);
-  return made;
+  if (reason_string != nullptr) CFRelease(reason_string);
+  return made != nullptr ? made : objc_retain(out_of_memory);
 }
 
 }  // namespace
@@ -139,7 +144,12 @@ void RegisterExceptionClass() {
        }});
 }
 
-void InstallExceptionMaker() { objc::set_exception_maker(MakeException); }
+void InstallExceptionMaker() {
+  out_of_memory =
+      NewException(NSMallocException,
+                   ns::AsObject(CFSTR("*** out of memory for the exception itself")), nullptr);
+  objc::set_exception_maker(MakeException);
+}
 
 }  // namespace ns
 

@@ -27,10 +27,12 @@ bool IsIntegral(const NumberIvars &n) {
 }
 double AsDouble(const NumberIvars &n) { return IsIntegral(n) ? n.integer : n.real; }
 
-// A new autoreleased number of receiver's class.
+// A new autoreleased number of receiver's class. As Cocoa's factories do, a number whose memory
+// cannot be had raises NSMallocException rather than answering nil.
 id MakeNumber(id receiver, NumberIvars value) {
   id made = ns::NewInstance(cf::AsClass(receiver));
-  if (made == nullptr) return nullptr;
+  if (made == nullptr)
+    ns::Raise("NSMallocException", "*** +[NSNumber numberWith...]: out of memory");
   number_slot.Of(made) = value;
   return objc_autorelease(made);
 }

@@ -10,6 +10,7 @@
 #include "fault/fault.h"
 #include "internal/diagnostics.hpp"
 #include "internal/entries.hpp"
+#include "internal/exceptions.hpp"
 #include "internal/objects.hpp"
 
 struct REALarrayStruct {
@@ -43,11 +44,11 @@ void insert_object(REALarray array, int32_t index, void *value) {
     return warn("array insert of " + address_text(value) +
                 ", which is not a live host object: refused");
   }
-  if (qvx_fault_hit("host.array.insert")) return;
+  if (qvx_fault_hit("host.array.insert")) return raise_out_of_memory();
   try {
     array->items.insert(array->items.begin() + index, object);
   } catch (const std::bad_alloc &) {
-    return;
+    return raise_out_of_memory();
   }
   retain_object(object, "array insert");
 }

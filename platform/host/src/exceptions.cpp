@@ -3,12 +3,14 @@
 // bundle hands over its one reference with the call and never touches the object again: the
 // host holds that reference while the exception waits and passes it on to whoever takes it. A
 // second exception before then replaces the first (the later raise is the one the calling code
-// would see), and the first is released.
+// would see), and the first is released. An entry that gives nothing back and runs out of memory
+// raises the host's own OutOfMemoryException the same way.
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <utility>
 
+#include "host/class_info.hpp"
 #include "internal/diagnostics.hpp"
 #include "internal/entries.hpp"
 #include "internal/exceptions.hpp"
@@ -29,7 +31,41 @@ std::string message_text(REALstring text) {
   return utf8 ? *utf8 : std::string(bytes);
 }
 
+// The host's own exception class for memory that ran out: not registered by any bundle and not
+// listed with the registered classes.
+const ClassInfo &out_of_memory_class() {
+  static REALclassDefinition record = [] {
+    REALclassDefinition r{};
+    r.format = REAL_CLASS_FORMAT;
+    r.name = "OutOfMemoryException";
+    r.superName = "RuntimeException";
+    return r;
+  }();
+  static const ClassInfo info = [] {
+    ClassInfo c;
+    c.name = record.name;
+    c.record = &record;
+    return c;
+  }();
+  return info;
+}
+
+void set_pending(REALobject exception) {
+  REALobject replaced = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(state_mutex);
+    replaced = std::exchange(pending, exception);
+  }
+  release_object(replaced, "RuntimeRaiseException");
+}
+
 }  // namespace
+
+void raise_out_of_memory() {
+  REALobject exception = new_object_unchecked(out_of_memory_class());
+  if (exception == nullptr) return warn("out of memory for the OutOfMemoryException itself");
+  set_pending(exception);
+}
 
 REALobject take_pending_exception() {
   std::lock_guard<std::mutex> lock(state_mutex);
@@ -56,12 +92,7 @@ void RuntimeRaiseException(REALobject exception) {
                  ", which is not a live host object: ignored");
     return;
   }
-  REALobject replaced = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(detail::state_mutex);
-    replaced = std::exchange(detail::pending, exception);
-  }
-  detail::release_object(replaced, "RuntimeRaiseException");
+  detail::set_pending(exception);
 }
 
 void RuntimeMsgBox(REALstring text) {

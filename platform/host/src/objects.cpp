@@ -66,6 +66,10 @@ void destroy(ObjectHeader *header) {
 
 REALobject new_object(const ClassInfo &cls) {
   if (qvx_fault_hit("host.object.alloc")) return nullptr;
+  return new_object_unchecked(cls);
+}
+
+REALobject new_object_unchecked(const ClassInfo &cls) {
   void *memory = std::calloc(1, sizeof(ObjectHeader) + cls.data_size());
   if (memory == nullptr) return nullptr;
   auto *header = new (memory) ObjectHeader{kObjectMagic, &cls, 1, 0, cls.data_size(), 0};

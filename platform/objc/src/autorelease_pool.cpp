@@ -1,6 +1,7 @@
 // Autorelease pools: a stack per thread. All of a thread's pools share one vector of objects;
 // each pool is a mark in it. A pool token is a number that is never reused on that thread, so
-// popping a pool that is already gone is recognised instead of draining a newer one.
+// popping a pool that is already gone is recognised instead of draining a newer one. A push that
+// finds no room answers nil, which no pool has.
 //
 // Draining works from the top of the vector, one object at a time, re-reading the stack after
 // every release: an object autoreleased by a -dealloc lands on top and is drained with the pool
@@ -9,7 +10,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
+
+#include "fault/fault.h"
 
 #include "internal/objects.hpp"
 #include "objc/debug.hpp"
@@ -77,14 +81,21 @@ void add_to_autorelease_pool(id object) {
 
 }  // namespace objc::internal
 
+// Nil when the stack has no room for one more pool (fault site "objc.pool.push"): objects
+// autoreleased then go to the pool below, and popping nil does nothing.
 extern "C" void *objc_autoreleasePoolPush(void) {
   auto &stack = objc::internal::this_thread_pools();
-  uintptr_t token = stack.next_token++;
-  stack.pools.push_back({token, stack.objects.size()});
-  return reinterpret_cast<void *>(token);
+  if (qvx_fault_hit("objc.pool.push")) return nullptr;
+  try {
+    stack.pools.push_back({stack.next_token, stack.objects.size()});
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+  return reinterpret_cast<void *>(stack.next_token++);
 }
 
 extern "C" void objc_autoreleasePoolPop(void *pool) {
+  if (pool == nullptr) return;
   auto &stack = objc::internal::this_thread_pools();
   auto token = reinterpret_cast<uintptr_t>(pool);
   for (std::size_t i = stack.pools.size(); i-- > 0;) {

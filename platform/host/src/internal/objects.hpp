@@ -25,6 +25,9 @@ static_assert(sizeof(ObjectHeader) == REAL_INSTANCE_DATA_OFFSET,
 
 // A new object with one reference; its class constructor has run. Nil when out of memory.
 REALobject new_object(const ClassInfo &cls);
+// The same without asking fault site "host.object.alloc": for the objects the host itself makes
+// to report that memory ran out.
+REALobject new_object_unchecked(const ClassInfo &cls);
 // The header of a live object, or nil.
 ObjectHeader *live_header(const void *object);
 // Add and drop one reference; `entry` names the caller in warnings about bogus objects.

@@ -94,6 +94,10 @@ struct DrawParams {
 // after cutting the rectangles to the surfaces. The two surfaces may share memory.
 bool draw(const Surface &source, const Surface &destination, const DrawParams &params);
 
+// Whether draw takes these parameters (operation, interpolation, fraction, rectangles). Between
+// valid surfaces, a draw of usable parameters that answers false ran out of scratch memory.
+bool draw_params_usable(const DrawParams &params);
+
 // Draws `bitmap` as draw draws the surface surface_from_bitmap makes of it, with the same
 // results. A draw at full opacity that moves whole pixels unscaled (not with the High or Medium
 // filter) converts the bitmap's rows band by band as it goes; any other draws from a converted
@@ -116,6 +120,9 @@ std::uint32_t premultiplied_pixel(const Color &color, PixelOrder order);
 // Fills `rect` of `destination` with `color` under `operation` (NSRectFill is Copy), with the
 // same coverage rules as draw. Returns false, changing nothing, for an operation outside 0..13,
 // a NaN colour component, an invalid surface or rectangle, or scratch memory that cannot be had.
+// Whether fill_rect takes these arguments; a fill of usable arguments into a valid surface
+// that answers false ran out of scratch memory.
+bool fill_args_usable(const FloatRect &rect, const Color &color, int operation);
 bool fill_rect(const Surface &destination, const FloatRect &rect, const Color &color,
                int operation);
 

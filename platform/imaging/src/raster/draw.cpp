@@ -102,15 +102,6 @@ bool draw_placed(const Surface &from, const Surface &destination, const Placemen
                          profile);
 }
 
-bool params_usable(const DrawParams &params) {
-  if (!operation_known(params.operation) || std::isnan(params.fraction)) return false;
-  if (params.interpolation < interpolation::Default ||
-      params.interpolation > interpolation::Medium) {
-    return false;
-  }
-  return raster::rect_usable(params.destination) && raster::rect_usable(params.source);
-}
-
 // The draw of a bitmap from its own rows, band by band, when it moves whole pixels at full
 // opacity (no filter or fraction then sees the pixels, so the layer needs only their values).
 // False when this road does not apply (also when the bitmap's memory is the destination's, as
@@ -118,8 +109,9 @@ bool params_usable(const DrawParams &params) {
 bool draw_in_place(const Bitmap &source, const Surface &destination, const DrawParams &params,
                    bool &done) {
   if (kernel_for(params.interpolation) == raster::Kernel::Lanczos3 ||
-      fraction8(params.fraction) != 255 || !params_usable(params) || !surface_valid(destination) ||
-      !bitmap_readable(source) || memory_overlaps(source, destination)) {
+      fraction8(params.fraction) != 255 || !draw_params_usable(params) ||
+      !surface_valid(destination) || !bitmap_readable(source) ||
+      memory_overlaps(source, destination)) {
     return false;
   }
   Placement placed;
@@ -142,7 +134,7 @@ std::uint8_t byte_of(double v) {
 
 bool draw_surface(const Surface &source, const Surface &destination, const DrawParams &params,
                   const ColorProfile *profile) {
-  if (!params_usable(params) || !surface_valid(source) || !surface_valid(destination)) {
+  if (!draw_params_usable(params) || !surface_valid(source) || !surface_valid(destination)) {
     return false;
   }
   Placement placed;
@@ -156,6 +148,20 @@ bool draw_surface(const Surface &source, const Surface &destination, const DrawP
 }
 
 }  // namespace
+
+bool draw_params_usable(const DrawParams &params) {
+  if (!operation_known(params.operation) || std::isnan(params.fraction)) return false;
+  if (params.interpolation < interpolation::Default ||
+      params.interpolation > interpolation::Medium) {
+    return false;
+  }
+  return raster::rect_usable(params.destination) && raster::rect_usable(params.source);
+}
+
+bool fill_args_usable(const FloatRect &rect, const Color &color, int operation) {
+  return operation_known(operation) && raster::rect_usable(rect) && !std::isnan(color.red) &&
+         !std::isnan(color.green) && !std::isnan(color.blue) && !std::isnan(color.alpha);
+}
 
 bool draw(const Surface &source, const Surface &destination, const DrawParams &params) {
   return draw_surface(source, destination, params, nullptr);
@@ -184,13 +190,7 @@ std::uint32_t premultiplied_pixel(const Color &color, PixelOrder order) {
 
 bool fill_rect(const Surface &destination, const FloatRect &rect, const Color &color,
                int operation) {
-  if (!operation_known(operation) || !surface_valid(destination) || !raster::rect_usable(rect)) {
-    return false;
-  }
-  if (std::isnan(color.red) || std::isnan(color.green) || std::isnan(color.blue) ||
-      std::isnan(color.alpha)) {
-    return false;
-  }
+  if (!surface_valid(destination) || !fill_args_usable(rect, color, operation)) return false;
   raster::PixelRun columns, rows;
   if (!raster::place_fill(rect, destination.width, destination.height, columns, rows)) {
     return true;

@@ -1,5 +1,6 @@
 #include "pixman_bridge.hpp"
 
+#include "fault/fault.h"
 #include "imaging/raster_draw.hpp"
 
 namespace imaging::raster {
@@ -26,12 +27,14 @@ pixman_format_code_t pixman_format_of(PixelOrder order) {
 
 PixmanImage image_over(const Surface &surface, std::int32_t x, std::int32_t y, std::int32_t w,
                        std::int32_t h) {
+  if (qvx_fault_hit("imaging.pixman.image")) return PixmanImage();
   auto *bits = reinterpret_cast<std::uint32_t *>(surface.pixel(x, y));
   return PixmanImage(
       pixman_image_create_bits(pixman_format_of(surface.order), w, h, bits, surface.row_bytes));
 }
 
 PixmanImage solid_image(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  if (qvx_fault_hit("imaging.pixman.image")) return PixmanImage();
   // pixman keeps the top 8 bits of each 16-bit component, so v × 257 comes back as v exactly.
   pixman_color_t color{std::uint16_t(r * 257), std::uint16_t(g * 257), std::uint16_t(b * 257),
                        std::uint16_t(a * 257)};

@@ -29,11 +29,13 @@ class PixmanImage {
 
 pixman_format_code_t pixman_format_of(PixelOrder order);
 
-// An image over the w × h pixels of `surface` whose top-left is (x, y); empty on failure.
+// An image over the w × h pixels of `surface` whose top-left is (x, y); empty when pixman
+// cannot make its header (fault site "imaging.pixman.image").
 PixmanImage image_over(const Surface &surface, std::int32_t x, std::int32_t y, std::int32_t w,
                        std::int32_t h);
 
-// A solid image of one premultiplied colour, bytes given as alpha, red, green, blue.
+// A solid image of one premultiplied colour, bytes given as alpha, red, green, blue; empty when
+// it cannot be made (fault site "imaging.pixman.image").
 PixmanImage solid_image(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // The pixman operator for a Cocoa operation number; false for PlusDarker, which pixman lacks,
