@@ -288,6 +288,27 @@ TEST_F(UrlTest, AppendingAComponentEncodesIt) {
   for (CFURLRef url : {folder, no_slash, bare, relative, deeper}) CFRelease(url);
 }
 
+// A zero character is in no path or component: the text is refused whole, not cut before it.
+TEST_F(UrlTest, PathsAndComponentsWithAZeroCharacterAreRefused) {
+  CFURLRef folder = UrlOf("file://localhost/tmp/dir/");
+  ASSERT_NE(folder, nullptr);
+  const std::string texts[] = {"a\0.png"s, "\0"s, "a.png\0"s, "/tmp/a\0/b"s};
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(text.size());
+    CFStringRef string =
+        CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(text.data()),
+                                static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
+    ASSERT_EQ(CFStringGetLength(string), static_cast<CFIndex>(text.size()));
+    EXPECT_EQ(CFURLCreateCopyAppendingPathComponent(nullptr, folder, string, false), nullptr);
+    for (Boolean directory : {false, true}) {
+      EXPECT_EQ(CFURLCreateWithFileSystemPath(nullptr, string, kCFURLPOSIXPathStyle, directory),
+                nullptr);
+    }
+    CFRelease(string);
+  }
+  CFRelease(folder);
+}
+
 TEST_F(UrlTest, EqualTextAndBaseMakeEqualUrls) {
   CFURLRef a = UrlOf("http://host/x");
   CFURLRef b = UrlOf("http://host/x");

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "CoreFoundation/CFURL.h"
-#include "string_class.hpp"
 #include "url_class.hpp"
 
 namespace {
@@ -45,8 +44,7 @@ extern "C" CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, cons
 extern "C" CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
                                                   CFURLPathStyle pathStyle, Boolean isDirectory) {
   if (filePath == nullptr || pathStyle != kCFURLPOSIXPathStyle) return nullptr;
-  cf::CheckedString(filePath, "CFURLCreateWithFileSystemPath");
-  const char *path = cf::CachedUtf8(filePath);
+  const char *path = cf::UrlTextOf(filePath, "CFURLCreateWithFileSystemPath");
   if (path == nullptr || *path == '\0') return nullptr;
   return NewFileUrl(path, isDirectory != 0);
 }

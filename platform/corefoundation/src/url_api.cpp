@@ -1,11 +1,9 @@
 // The CFURL C API for URLs of any scheme: creation from text, the text and base, and the
 // components.
-#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "CoreFoundation/CFURL.h"
-#include "string_class.hpp"
 #include "url_class.hpp"
 
 namespace {
@@ -29,13 +27,7 @@ std::string_view HostOf(std::string_view authority) {
 
 extern "C" CFURLRef CFURLCreateWithString(CFAllocatorRef, CFStringRef URLString, CFURLRef baseURL) {
   if (URLString == nullptr) return nullptr;
-  const cf::StringIvars &string = cf::CheckedString(URLString, "CFURLCreateWithString");
-  // A zero character is a control, which no URL holds; the UTF-8 text below would end there.
-  if (std::find(string.units, string.units + string.length, UniChar{0}) !=
-      string.units + string.length) {
-    return nullptr;
-  }
-  const char *text = cf::CachedUtf8(URLString);
+  const char *text = cf::UrlTextOf(URLString, "CFURLCreateWithString");
   if (text == nullptr) return nullptr;
   return cf::NewUrl(text, baseURL);
 }
@@ -97,8 +89,7 @@ extern "C" CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLR
                                                           Boolean isDirectory) {
   if (url == nullptr || pathComponent == nullptr) return nullptr;
   const cf::UrlIvars &u = cf::CheckedUrl(url, "CFURLCreateCopyAppendingPathComponent");
-  cf::CheckedString(pathComponent, "CFURLCreateCopyAppendingPathComponent");
-  const char *component = cf::CachedUtf8(pathComponent);
+  const char *component = cf::UrlTextOf(pathComponent, "CFURLCreateCopyAppendingPathComponent");
   if (component == nullptr || *component == '\0') return nullptr;
   std::string_view own = u.own();
   std::size_t path_end = u.parts.path.start + u.parts.path.length;

@@ -2,6 +2,7 @@
 // whatever it got), equal when their texts and bases are.
 #include "url_class.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -124,6 +125,13 @@ const UrlIvars &CheckedUrl(CFURLRef url, const char *function) {
     objc::raise("NSInvalidArgumentException", (std::string(function) + ": not a URL").c_str());
   }
   return url_slot.Of(url);
+}
+
+const char *UrlTextOf(CFStringRef text, const char *function) {
+  const StringIvars &string = CheckedString(text, function);
+  const UniChar *const begin = string.units, *const end = begin + string.length;
+  if (std::find(begin, end, UniChar{0}) != end) return nullptr;
+  return CachedUtf8(text);
 }
 
 }  // namespace cf

@@ -28,6 +28,11 @@ Class UrlClass();
 CFURLRef NewUrl(std::string_view text, CFURLRef base);
 // The URL's ivars, or NSInvalidArgumentException naming function when url is not an NSURL.
 const UrlIvars &CheckedUrl(CFURLRef url, const char *function);
+// The UTF-8 of text a URL is made of (a URL string, a path, a path component); nil when it has
+// none (a lone surrogate) or holds a zero character, which no URL or path holds and where the
+// zero-terminated UTF-8 would end. NSInvalidArgumentException naming function when text is not
+// an NSString.
+const char *UrlTextOf(CFStringRef text, const char *function);
 
 void RegisterUrlClass();
 
