@@ -15,7 +15,7 @@ int combined_cover(int a, int b) { return (a * b + 127) / 255; }
 
 Compositor::Compositor(const Surface &destination, const PixelRun &columns, const PixelRun &rows,
                        int operation)
-    : destination_(destination), columns_(columns), rows_(rows), operation_(operation) {
+    : destination_(destination), columns_(columns), rows_(rows) {
   use_pixman_ = pixman_operator(operation, op_);
   column_count_ = segments_of(columns_, column_segments_);
   band_rows_ = std::clamp(kBandPixels / width(), 1, height());

@@ -36,8 +36,7 @@ class Compositor {
 
   Surface destination_;
   PixelRun columns_, rows_;
-  int operation_;
-  bool use_pixman_ = false;
+  bool use_pixman_ = false;  // false: PlusDarker, which pixman does not have
   pixman_op_t op_ = PIXMAN_OP_SRC;
   std::int32_t band_rows_ = 1;
   Segment column_segments_[3];
