@@ -3,6 +3,7 @@
 // the EXIF resolution, and the files that must fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -93,24 +94,77 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CodecHeifStill,
                                          StillCase{"Alpha12", still(20, 14, true, 12)}),
                          [](const auto &p) { return std::string(p.param.name); });
 
-// irot/imir: orientation 6 is stored a quarter turn anticlockwise, 2 mirrored left to right.
+// The stored pixel that an EXIF orientation code puts at (x, y) of the upright picture, for a
+// stored picture of w × h.
+void stored_position(int orientation, int w, int h, int x, int y, int &sx, int &sy) {
+  switch (orientation) {
+    case 2:
+      sx = w - 1 - x, sy = y;
+      break;
+    case 3:
+      sx = w - 1 - x, sy = h - 1 - y;
+      break;
+    case 4:
+      sx = x, sy = h - 1 - y;
+      break;
+    case 5:
+      sx = y, sy = x;
+      break;
+    case 6:
+      sx = y, sy = h - 1 - x;
+      break;
+    case 7:
+      sx = w - 1 - y, sy = h - 1 - x;
+      break;
+    case 8:
+      sx = w - 1 - y, sy = x;
+      break;
+    default:
+      sx = x, sy = y;
+      break;
+  }
+}
+
+// The largest difference of the colour samples of two pixels.
+std::uint32_t colour_gap(const codec_test::Rgba &a, const codec_test::Rgba &b) {
+  auto gap = [](std::uint32_t p, std::uint32_t q) { return p > q ? p - q : q - p; };
+  return std::max({gap(a.r, b.r), gap(a.g, b.g), gap(a.b, b.b)});
+}
+
+// irot/imir, written by libheif for each EXIF code: libheif turns the pixels unless asked not
+// to, and the decoded orientation is the code whose turning gives the upright picture from the
+// stored one, whether it was applied or not.
 TEST(CodecHeif, RotationAndMirroringAreAppliedUnlessAskedNotTo) {
-  for (int orientation : {2, 3, 6, 8}) {
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
     HeifStill turned = still(24, 16);
     turned.orientation = orientation;
+    turned.lossless = true;
     const Bytes heif = qvxtest::MakeHeif(turned);
     ASSERT_FALSE(heif.empty());
     const Decoded upright = decode_bytes(heif);
-    ASSERT_EQ(upright.pages.size(), 1u) << orientation;
+    ASSERT_EQ(upright.pages.size(), 1u);
+    EXPECT_EQ(upright.orientation, orientation);
     const bool swapped = orientation >= 5;
-    EXPECT_EQ(upright.width, swapped ? 16 : 24) << orientation;
+    EXPECT_EQ(upright.width, swapped ? 16 : 24);
     expect_as_libheif(upright.pages[0], qvxtest::HeifReferenceDecode(heif));
     imaging::DecodeOptions as_stored;
     as_stored.apply_orientation = false;
     const Decoded raw = decode_bytes(heif, as_stored);
     ASSERT_EQ(raw.pages.size(), 1u);
-    EXPECT_EQ(raw.width, 24) << orientation;
+    EXPECT_EQ(raw.orientation, orientation);
+    EXPECT_EQ(raw.width, 24);
     expect_as_libheif(raw.pages[0], qvxtest::HeifReferenceDecode(heif, true));
+    std::uint32_t worst = 0;
+    for (int y = 0; y < upright.height; ++y) {
+      for (int x = 0; x < upright.width; ++x) {
+        int sx = 0, sy = 0;
+        stored_position(raw.orientation, raw.width, raw.height, x, y, sx, sy);
+        worst = std::max(worst, colour_gap(codec_test::pixel(upright.pages[0], x, y),
+                                           codec_test::pixel(raw.pages[0], sx, sy)));
+      }
+    }
+    EXPECT_LT(worst, 1024u) << "the upright picture is the stored one turned as the code says";
   }
 }
 

@@ -30,8 +30,8 @@
 //  - HEIF/HEIC (libheif, HEVC by libde265): the primary image only, whatever other top-level
 //    images the file holds; 8-bit RGB, RGBA when it has an alpha plane, 10 and 12-bit images at
 //    16 bits widened to the full range; rotation and mirroring (irot/imir) and cropping applied
-//    by libheif when orientation is asked for, none of them otherwise (orientation stays 1: the
-//    boxes are not an EXIF code). Resolution from the Exif item's X/YResolution.
+//    by libheif when orientation is asked for, none of them otherwise; orientation is the EXIF
+//    code of the rotation and mirroring. Resolution from the Exif item's X/YResolution.
 //  - WebP (libwebp): lossy and lossless, 8-bit RGB or RGBA with alpha; an animation gives its
 //    first frame on the canvas as RGBA (the rest of the canvas transparent) and frame_count its
 //    frames. The EXIF chunk's orientation is read and, when asked, applied; its resolution is
@@ -97,7 +97,8 @@ Format sniff(const std::uint8_t *bytes, std::size_t size);
 constexpr std::uint64_t kMaxLoadBytes = std::uint64_t(kMaxPixels) * 8;
 
 struct DecodeOptions {
-  // Turn and flip the pixels as the file's orientation (JPEG EXIF, TIFF tag) says.
+  // Turn and flip the pixels as the file's orientation (JPEG and WebP EXIF, TIFF tag, HEIF
+  // irot/imir) says.
   bool apply_orientation = true;
   // JPEG and still WebP: decode at 1/1, 1/2, 1/4 or 1/8 of the size (DCT scaling, libwebp's
   // scaled decoding); the resolution is divided alike, so the image keeps its size in points.

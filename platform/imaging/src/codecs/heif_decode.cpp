@@ -187,6 +187,9 @@ Result<> decode_heif(const std::uint8_t *bytes, std::size_t size, DecodeJob &job
   HeifReader reader;
   if (Result<> r = open_primary(reader, bytes, size); !r) return r;
   if (Result<> r = check_size(reader); !r) return r;
+  heif_item_id primary = 0;
+  if (heif_context_get_primary_image_ID(reader.context.get(), &primary).code == heif_error_Ok)
+    out.orientation = heif_item_orientation(bytes, size, primary);
   if (Result<> r = decode_primary(reader, job.options.apply_orientation); !r) return r;
   Bitmap bitmap;
   if (Result<> r = copy_pixels(reader, job.budget, bitmap); !r) return r;
