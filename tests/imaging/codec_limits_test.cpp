@@ -7,6 +7,8 @@
 #include "codec_test_support.hpp"
 #include "fault/fault.h"
 #include "imaging/codecs.hpp"
+#include "imaging/color_profile.hpp"
+#include "test_profiles.hpp"
 
 namespace {
 
@@ -81,11 +83,14 @@ TEST(CodecLimits, OversizedImagesAreRefusedBeforeAnyPixelMemory) {
   }
 }
 
-// A TIFF of `count` grey pages of width × height, LZW-compressed (a few hundred bytes a page).
-std::vector<std::uint8_t> grey_pages(int count, std::int32_t width, std::int32_t height) {
+// A TIFF of `count` grey pages of width × height, LZW-compressed (a few hundred bytes a page),
+// each tagged with `profile` when one is given.
+std::vector<std::uint8_t> grey_pages(int count, std::int32_t width, std::int32_t height,
+                                     const imaging::ProfileRef &profile = nullptr) {
   std::vector<imaging::Bitmap> pages{std::size_t(count)};
   for (imaging::Bitmap &page : pages) {
     EXPECT_TRUE(imaging::allocate(page, width, height, 8, 1, false, imaging::ColorModel::Gray));
+    page.profile = profile;
   }
   imaging::EncodeOptions lzw;
   lzw.tiff_compression = imaging::kTiffLZW;
@@ -135,6 +140,48 @@ TEST(CodecLimits, OneBudgetHoldsForEveryPageOfALoadBeforeItsMemoryIsTaken) {
   imaging::Result<Decoded> upright = imaging::decode(turned.data(), turned.size(), one_page);
   ASSERT_TRUE(upright.ok()) << upright.error().message;
   EXPECT_EQ(upright->width, 32);
+}
+
+// Each page keeps its own copy of its colour profile, so the profiles count in the budget as
+// the pixels do: a file of many small pages with large profiles cannot go round it.
+TEST(CodecLimits, EveryPagesColourProfileCountsInTheBudget) {
+  constexpr std::int32_t kSide = 64;
+  constexpr std::uint64_t kPage = kSide * kSide;
+  const std::vector<std::uint8_t> grey = qvxtest::ProfileBytes(qvxtest::TestProfile::Gray);
+  const imaging::ProfileRef profile =
+      imaging::profile_from_bytes(grey.data(), grey.size(), imaging::ColorModel::Gray);
+  ASSERT_TRUE(profile);
+  const std::vector<std::uint8_t> tagged = grey_pages(5, kSide, kSide, profile);
+  const std::uint64_t whole = 5 * (kPage + grey.size());
+  struct Case {
+    const char *name;
+    std::uint64_t budget;
+    const char *refusal;  // how the error begins; null: the file decodes
+  };
+  const std::string last_profile = "TIFF: image too large in total (another " +
+                                   std::to_string(grey.size()) + "-byte colour profile";
+  const Case cases[] = {
+      {"pixels and profiles", whole, nullptr},
+      {"one byte short of the last profile", whole - 1, last_profile.c_str()},
+      {"the pixels alone", 5 * kPage, "TIFF: image too large in total (another 64 x 64 pixels"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    imaging::DecodeOptions options;
+    options.max_load_bytes = c.budget;
+    imaging::Result<Decoded> d = imaging::decode(tagged.data(), tagged.size(), options);
+    ASSERT_EQ(d.ok(), c.refusal == nullptr) << (d ? "" : d.error().message);
+    if (c.refusal == nullptr) {
+      ASSERT_EQ(d->pages.size(), 5u);
+      for (const imaging::Bitmap &page : d->pages) {
+        ASSERT_TRUE(page.profile);
+        EXPECT_EQ(page.profile->bytes, grey);
+      }
+      continue;
+    }
+    EXPECT_EQ(d.error().kind, imaging::Failure::TooLarge);
+    EXPECT_EQ(d.error().message.rfind(c.refusal, 0), 0u) << d.error().message;
+  }
 }
 
 // A one-strip grey TIFF whose strip offset points 100 bytes before the end of the file, so that

@@ -90,10 +90,10 @@ const char *format_name(Format format);
 // The format whose signature the bytes begin with, or Format::None.
 Format sniff(const std::uint8_t *bytes, std::size_t size);
 
-// The pixel memory one load may keep (every page of a TIFF, the first frame of a GIF): that of
-// the largest single image, 64 Mpixels of 16-bit RGBA, so that a small file of many huge pages
-// is refused rather than taking the address space. Turning a page upright takes one page more
-// for a moment.
+// The memory one load may keep (the pixels of every page of a TIFF and the colour profile each
+// page carries, the first frame of a GIF): that of the largest single image, 64 Mpixels of
+// 16-bit RGBA, so that a small file of many huge pages is refused rather than taking the
+// address space. Turning a page upright takes one page more for a moment.
 constexpr std::uint64_t kMaxLoadBytes = std::uint64_t(kMaxPixels) * 8;
 
 struct DecodeOptions {
@@ -103,7 +103,7 @@ struct DecodeOptions {
   // JPEG and still WebP: decode at 1/1, 1/2, 1/4 or 1/8 of the size (DCT scaling, libwebp's
   // scaled decoding); the resolution is divided alike, so the image keeps its size in points.
   int jpeg_scale_denom = 1;
-  // The load's pixel memory budget, checked before each allocation (at most kMaxLoadBytes).
+  // The load's memory budget, checked before each allocation (at most kMaxLoadBytes).
   std::uint64_t max_load_bytes = kMaxLoadBytes;
 };
 

@@ -47,10 +47,7 @@ Result<> LoadBudget::allocate(Bitmap &out, std::int32_t width, std::int32_t heig
        7) /
       8 * std::uint64_t(height);
   if (bytes > left_) {
-    return failure(Failure::TooLarge, "image too large in total (another " + std::to_string(width) +
-                                          " x " + std::to_string(height) +
-                                          " pixels would take the load over its " +
-                                          megabytes(whole_) + " of pixel memory)");
+    return over_budget(std::to_string(width) + " x " + std::to_string(height) + " pixels");
   }
   Error error;
   auto make = zeroed ? imaging::allocate : imaging::allocate_for_overwrite;
@@ -58,6 +55,21 @@ Result<> LoadBudget::allocate(Bitmap &out, std::int32_t width, std::int32_t heig
     return error;
   left_ -= out.byte_size();
   return {};
+}
+
+Result<ProfileRef> LoadBudget::profile(const std::uint8_t *bytes, std::size_t size,
+                                       ColorModel model) {
+  if (bytes == nullptr || size == 0 || size > kMaxProfileBytes) return ProfileRef{};
+  if (size > left_) return over_budget(std::to_string(size) + "-byte colour profile");
+  ProfileRef made = profile_from_bytes(bytes, size, model);
+  if (made) left_ -= made->bytes.size();
+  return made;
+}
+
+Error LoadBudget::over_budget(const std::string &what) const {
+  return failure(Failure::TooLarge, "image too large in total (another " + what +
+                                        " would take the load over its " + megabytes(whole_) +
+                                        " of memory)");
 }
 
 void LoadBudget::release(const Bitmap &bitmap) {

@@ -9,6 +9,7 @@
 
 #include "imaging/bitmap.hpp"
 #include "imaging/codecs.hpp"
+#include "imaging/color_profile.hpp"
 
 namespace imaging::codec {
 
@@ -24,8 +25,8 @@ Error unsupported(std::string what);
 // "image too large (W x H pixels; the limit is ...)" or "empty image" error.
 Result<> check_dimensions(std::int64_t width, std::int64_t height);
 
-// What is left of a load's budget. Every decoder allocation goes through it, so that the
-// check comes before the memory is taken.
+// What is left of a load's budget. Every decoder allocation the load keeps (pixels, colour
+// profiles) goes through it, so that the check comes before the memory is taken.
 class LoadBudget {
  public:
   explicit LoadBudget(std::uint64_t bytes) : left_(std::min(bytes, kMaxLoadBytes)), whole_(left_) {}
@@ -36,11 +37,19 @@ class LoadBudget {
   Result<> allocate(Bitmap &out, std::int32_t width, std::int32_t height, int bits_per_sample,
                     int samples_per_pixel, bool has_alpha, ColorModel model, bool zeroed = true);
 
+  // The profile of the bytes for pixels of `model` (imaging::profile_from_bytes: null when it
+  // is not one), its bytes counted as the bitmaps' are, since the load keeps it with its page;
+  // fails without making it when they are over what is left.
+  Result<ProfileRef> profile(const std::uint8_t *bytes, std::size_t size, ColorModel model);
+
   // Gives back the bytes of a bitmap that the load no longer holds (a stored page about to be
   // replaced by its upright copy).
   void release(const Bitmap &bitmap);
 
  private:
+  // "image too large in total (another <what> would take the load over its ...)".
+  Error over_budget(const std::string &what) const;
+
   std::uint64_t left_;
   std::uint64_t whole_;
 };

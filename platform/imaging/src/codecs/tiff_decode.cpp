@@ -53,7 +53,9 @@ Result<int> read_page(TIFF *tiff, TiffMemory &memory, DecodeJob &job, Bitmap &ou
   if (read && memory.failed) read = damaged("damaged image data");
   if (!read) return page_error(memory, std::move(read).error());
   read_resolution(tiff, out);
-  out.profile = tiff_profile(tiff, out.model);
+  Result<ProfileRef> profile = kept_tiff_profile(tiff, out.model, job.budget);
+  if (!profile) return std::move(profile).error();
+  out.profile = std::move(*profile);
   const int orientation = page.orientation >= 1 && page.orientation <= 8 ? page.orientation : 1;
   if (job.options.apply_orientation) {
     if (Result<> r = apply_orientation(out, orientation, job.budget); !r) return r.error();

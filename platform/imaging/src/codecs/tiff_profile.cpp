@@ -4,13 +4,30 @@
 
 namespace imaging::codec {
 
-ProfileRef tiff_profile(TIFF *tiff, ColorModel model) {
-  std::uint32_t length = 0;
+namespace {
+
+// The directory's profile tag, as libtiff holds it; length 0 when it has none.
+const std::uint8_t *profile_tag(TIFF *tiff, std::uint32_t &length) {
   void *bytes = nullptr;
   if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &bytes) != 1 || bytes == nullptr) {
+    length = 0;
     return nullptr;
   }
-  return profile_from_bytes(static_cast<const std::uint8_t *>(bytes), length, model);
+  return static_cast<const std::uint8_t *>(bytes);
+}
+
+}  // namespace
+
+ProfileRef tiff_profile(TIFF *tiff, ColorModel model) {
+  std::uint32_t length = 0;
+  const std::uint8_t *bytes = profile_tag(tiff, length);
+  return profile_from_bytes(bytes, length, model);
+}
+
+Result<ProfileRef> kept_tiff_profile(TIFF *tiff, ColorModel model, LoadBudget &budget) {
+  std::uint32_t length = 0;
+  const std::uint8_t *bytes = profile_tag(tiff, length);
+  return budget.profile(bytes, length, model);
 }
 
 color::TransformRef tiff_cmyk_to_srgb(const ProfileRef &profile, int bits, bool alpha) {

@@ -3,14 +3,20 @@
 
 #include <tiffio.h>
 
+#include "codecs/limits.hpp"
 #include "color/transforms.hpp"
 #include "imaging/color_profile.hpp"
 
 namespace imaging::codec {
 
 // The current directory's profile for pixels of `model`, or null (none, over kMaxProfileBytes,
-// or not usable for the pixels).
+// or not usable for the pixels). Not counted in the load's budget: for a CMYK page's inks,
+// held only while that page is read.
 ProfileRef tiff_profile(TIFF *tiff, ColorModel model);
+
+// The same for the profile a decoded page keeps, counted in the load's budget; fails when it is
+// over what is left.
+Result<ProfileRef> kept_tiff_profile(TIFF *tiff, ColorModel model, LoadBudget &budget);
 
 // The conversion of CMYK ink samples of `bits` (8 or 16) into sRGB RGB pixels of the same depth
 // (with room for an alpha sample after them when `alpha`, which it leaves alone); null without
