@@ -9,7 +9,6 @@
 // Counters: `ratio` is the tagged case's best time over the untagged one's; `tagged_ms` and
 // `untagged_ms` those best times. The reported time is the tagged case's.
 #include <benchmark/benchmark.h>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "AppKit/AppKit.h"
 #include "imaging/codecs.hpp"
 #include "imaging/color_profile.hpp"
+#include "made_profiles.hpp"
 #include "objc/runtime.h"
 #include "objc/send.hpp"
 #include "timing.hpp"
@@ -26,23 +26,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Adobe RGB (1998) as lcms2 builds it from its primaries (gamma 2.2, D65).
-Bytes AdobeRgbProfile() {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve *gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve *curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(gamma);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  Bytes bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
 
 // Smooth gradients with noise, so that the codecs see photo-like data.
 imaging::Bitmap Photo(std::int32_t width, std::int32_t height) {
@@ -76,7 +59,7 @@ struct Files {
 const Files &TheFiles() {
   static const Files files = [] {
     Files f;
-    const Bytes adobe = AdobeRgbProfile();
+    const Bytes adobe = qvxtest::AdobeRgbProfile();
     imaging::Bitmap big = Photo(6000, 4000);
     f.jpeg_untagged = Encoded(imaging::Format::JPEG, big, 0.9f);
     big.profile = imaging::profile_from_bytes(adobe.data(), adobe.size(), big.model);

@@ -2,48 +2,17 @@
 // damaged) and sRGB; JPEG APP2 ICC chunks joined, missing, repeated, out of order and with
 // disagreeing counts; TIFF profile tags on some pages and not others. The profiles are made by
 // lcms2 (an RGB one from primaries, a grey one, a Lab one that fits no pixels) and cut short.
-#include <lcms2.h>
 #include <zlib.h>
 
 #include <cstring>
 
 #include "imaging/codecs.hpp"
 #include "imaging/color_profile.hpp"
+#include "made_profiles.hpp"
 #include "seeds.hpp"
 
 namespace seeds {
 namespace {
-
-Bytes saved(cmsHPROFILE profile) {
-  Bytes bytes;
-  cmsUInt32Number size = 0;
-  if (profile != nullptr && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-    bytes.resize(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-  }
-  if (profile != nullptr) cmsCloseProfile(profile);
-  return bytes;
-}
-
-Bytes rgb_profile() {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve *gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve *curves[3] = {gamma, gamma, gamma};
-  Bytes bytes = saved(cmsCreateRGBProfile(&white, &primaries, curves));
-  cmsFreeToneCurve(gamma);
-  return bytes;
-}
-
-Bytes grey_profile() {
-  cmsToneCurve *gamma = cmsBuildGamma(nullptr, 1.8);
-  Bytes bytes = saved(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
-  cmsFreeToneCurve(gamma);
-  return bytes;
-}
-
-Bytes lab_profile() { return saved(cmsCreateLab4Profile(nullptr)); }
 
 Bytes cut(Bytes bytes) {
   bytes.resize(bytes.size() / 2);
@@ -127,38 +96,39 @@ Bytes jpeg_with(const Bytes &profile, std::initializer_list<Chunk> chunks) {
 }  // namespace
 
 void png_profile_seeds(Seeds &out) {
-  const Bytes rgb = rgb_profile();
+  const Bytes rgb = qvxtest::RgbProfile(qvxtest::kAdobeRgbPrimaries);
   out.push_back({"icc-rgb.png", tagged(imaging::Format::PNG, imaging::ColorModel::RGB, rgb)});
-  out.push_back(
-      {"icc-grey.png", tagged(imaging::Format::PNG, imaging::ColorModel::Gray, grey_profile())});
-  out.push_back({"icc-grey-on-rgb.png", png_with(iccp(grey_profile(), false))});
-  out.push_back({"icc-lab.png", png_with(iccp(lab_profile(), false))});
+  out.push_back({"icc-grey.png", tagged(imaging::Format::PNG, imaging::ColorModel::Gray,
+                                        qvxtest::GreyProfile(1.8))});
+  out.push_back({"icc-grey-on-rgb.png", png_with(iccp(qvxtest::GreyProfile(1.8), false))});
+  out.push_back({"icc-lab.png", png_with(iccp(qvxtest::LabProfile(), false))});
   out.push_back({"icc-cut.png", png_with(iccp(cut(rgb), false))});
   out.push_back({"icc-damaged-zlib.png", png_with(iccp(rgb, true))});
   out.push_back({"icc-srgb-chunk.png", png_with(png_chunk("sRGB", {0}))});
 }
 
 void jpeg_profile_seeds(Seeds &out) {
-  const Bytes rgb = rgb_profile();
+  const Bytes rgb = qvxtest::RgbProfile(qvxtest::kAdobeRgbPrimaries);
   out.push_back({"icc-rgb.jpg", tagged(imaging::Format::JPEG, imaging::ColorModel::RGB, rgb)});
-  out.push_back(
-      {"icc-grey.jpg", tagged(imaging::Format::JPEG, imaging::ColorModel::Gray, grey_profile())});
+  out.push_back({"icc-grey.jpg", tagged(imaging::Format::JPEG, imaging::ColorModel::Gray,
+                                        qvxtest::GreyProfile(1.8))});
   out.push_back({"icc-three-chunks.jpg", jpeg_with(rgb, {{0, 1, 3}, {1, 2, 3}, {2, 3, 3}})});
   out.push_back({"icc-missing-chunk.jpg", jpeg_with(rgb, {{0, 1, 3}, {2, 3, 3}})});
   out.push_back(
       {"icc-repeated-chunk.jpg", jpeg_with(rgb, {{0, 1, 3}, {1, 2, 3}, {1, 2, 3}, {2, 3, 3}})});
   out.push_back({"icc-out-of-order.jpg", jpeg_with(rgb, {{0, 1, 3}, {2, 3, 3}, {1, 2, 3}})});
   out.push_back({"icc-counts-disagree.jpg", jpeg_with(rgb, {{0, 1, 3}, {1, 2, 4}, {2, 3, 3}})});
-  out.push_back({"icc-lab.jpg", jpeg_with(lab_profile(), {{0, 1, 3}, {1, 2, 3}, {2, 3, 3}})});
+  out.push_back(
+      {"icc-lab.jpg", jpeg_with(qvxtest::LabProfile(), {{0, 1, 3}, {1, 2, 3}, {2, 3, 3}})});
 }
 
 void tiff_profile_seeds(Seeds &out) {
-  out.push_back(
-      {"icc-rgb.tif", tagged(imaging::Format::TIFF, imaging::ColorModel::RGB, rgb_profile())});
-  out.push_back({"icc-rgb-on-grey.tif",
-                 tagged(imaging::Format::TIFF, imaging::ColorModel::Gray, rgb_profile())});
-  out.push_back(
-      {"icc-cut.tif", tagged(imaging::Format::TIFF, imaging::ColorModel::RGB, cut(rgb_profile()))});
+  out.push_back({"icc-rgb.tif", tagged(imaging::Format::TIFF, imaging::ColorModel::RGB,
+                                       qvxtest::RgbProfile(qvxtest::kAdobeRgbPrimaries))});
+  out.push_back({"icc-rgb-on-grey.tif", tagged(imaging::Format::TIFF, imaging::ColorModel::Gray,
+                                               qvxtest::RgbProfile(qvxtest::kAdobeRgbPrimaries))});
+  out.push_back({"icc-cut.tif", tagged(imaging::Format::TIFF, imaging::ColorModel::RGB,
+                                       cut(qvxtest::RgbProfile(qvxtest::kAdobeRgbPrimaries)))});
 }
 
 }  // namespace seeds

@@ -7,43 +7,23 @@
 #include <map>
 #include <mutex>
 
+#include "made_profiles.hpp"
+
 namespace qvxtest {
 namespace {
 
-cmsHPROFILE RgbFromPrimaries(const cmsCIExyYTRIPLE &primaries, const char *description) {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  cmsToneCurve *gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve *curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE made = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(gamma);
-  if (made != nullptr) {
-    cmsMLU *text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", description);
-    cmsWriteTag(made, cmsSigProfileDescriptionTag, text);
-    cmsMLUfree(text);
-  }
-  return made;
-}
-
-cmsHPROFILE Open(TestProfile profile) {
+std::vector<std::uint8_t> Made(TestProfile profile) {
   switch (profile) {
     case TestProfile::AdobeRgb:
-      return RgbFromPrimaries({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
-                              "Adobe RGB (1998)");
+      return AdobeRgbProfile();
     case TestProfile::SwappedRedGreen:
-      return RgbFromPrimaries({{0.30, 0.60, 1}, {0.64, 0.33, 1}, {0.15, 0.06, 1}},
-                              "Red and green swapped");
-    case TestProfile::Gray: {
-      cmsToneCurve *gamma = cmsBuildGamma(nullptr, 2.2);
-      cmsHPROFILE made = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
-      cmsFreeToneCurve(gamma);
-      return made;
-    }
+      return RgbProfile({0.30, 0.60, 0.64, 0.33, 0.15, 0.06}, "Red and green swapped");
+    case TestProfile::Gray:
+      return GreyProfile(2.2);
     case TestProfile::Srgb:
       break;
   }
-  return cmsCreate_sRGBProfile();
+  return SrgbProfile();
 }
 
 void PutBe32(std::string &out, std::uint32_t v) {
@@ -96,15 +76,9 @@ std::vector<std::uint8_t> ProfileBytes(TestProfile profile) {
   static std::mutex lock;
   std::lock_guard<std::mutex> hold(lock);
   if (auto found = made.find(profile); found != made.end()) return found->second;
-  cmsHPROFILE opened = Open(profile);
-  EXPECT_NE(opened, nullptr);
-  if (opened == nullptr) return {};
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(opened, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  EXPECT_TRUE(cmsSaveProfileToMem(opened, bytes.data(), &size));
-  cmsCloseProfile(opened);
-  made[profile] = bytes;
+  std::vector<std::uint8_t> bytes = Made(profile);
+  EXPECT_FALSE(bytes.empty()) << "lcms2 made no profile";
+  if (!bytes.empty()) made[profile] = bytes;
   return bytes;
 }
 
