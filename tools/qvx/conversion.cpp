@@ -30,7 +30,7 @@ Bytes drawn_at_point_size(const host::Object &image, const EncodeRequest &reques
   if (!problem.empty()) return Bytes::fail(problem);
   Bytes data = bytes_of(encode_image(image, request));
   if (!data) return data;
-  std::string stamped = *data;
+  std::string stamped = std::move(*data);
   Resolution dpi{72.0 * pixels->wide / points.width, 72.0 * pixels->high / points.height};
   if (!stamp_resolution(stamped, request.format, dpi)) {
     return Bytes::fail(std::string("the ") + format_name(request.format) +

@@ -1,7 +1,23 @@
 #include "image_encoding.hpp"
 
+#include "objc/runtime.h"
+
 namespace qvx {
 namespace {
+
+// An autorelease pool of the encoding row's own: what the row leaves to the pool (the encoded
+// data, the drawing and the bitmap it encoded) goes as soon as the host string holds the
+// bytes, not with the whole file's work.
+class EncodingPool {
+ public:
+  EncodingPool() : pool_(objc_autoreleasePoolPush()) {}
+  ~EncodingPool() { objc_autoreleasePoolPop(pool_); }
+  EncodingPool(const EncodingPool &) = delete;
+  EncodingPool &operator=(const EncodingPool &) = delete;
+
+ private:
+  void *pool_;
+};
 
 // What TIFF's JPEG compression is given without --quality: the best, as JPEG output's
 // default row gives.
@@ -34,7 +50,10 @@ Outcome<host::String> send_encoding(const host::Object &image, const EncodeReque
 }  // namespace
 
 Outcome<host::String> encode_image(const host::Object &image, const EncodeRequest &request) {
-  Outcome<host::String> data = send_encoding(image, request);
+  Outcome<host::String> data = [&] {
+    EncodingPool pool;
+    return send_encoding(image, request);
+  }();
   if (data && data->bytes().empty()) {
     return Outcome<host::String>::fail(std::string("could not encode as ") +
                                        format_name(request.format));

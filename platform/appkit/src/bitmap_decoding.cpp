@@ -44,6 +44,37 @@ id RepWithData(id, SEL, id data) {
   return objc_autorelease(reps.front().leak());
 }
 
+// The one page of TIFF data whose stored rows are the pixels, over the bytes of (a copy of) the
+// NSData, which the page keeps: immutable data is its own copy, so its bytes are shared and
+// nothing is decoded. False for any other data, or when the copy cannot be made.
+bool BorrowedTiffPage(const appkit::DataBytes &encoded, const imaging::DecodeOptions &options,
+                      imaging::Bitmap &page) {
+  imaging::Bitmap shape;
+  std::size_t offset = 0;
+  if (encoded.data == nullptr ||
+      !imaging::tiff_pixels_in_place(encoded.bytes, encoded.size, shape, offset) ||
+      shape.byte_size() + (shape.profile ? shape.profile->bytes.size() : 0) >
+          options.max_load_bytes) {
+    return false;
+  }
+  objc::Retained<> kept =
+      objc::Retained<>::adopt(objc::send<id>(encoded.data, objc::sel<"copy">()));
+  if (!kept) return false;
+  appkit::DataBytes bytes = appkit::BytesOfData(kept.get());
+  if (bytes.size != encoded.size) return false;
+  auto *first_row = const_cast<std::uint8_t *>(bytes.bytes + offset);
+  id owner = kept.get();
+  try {
+    shape.pixels = std::shared_ptr<std::uint8_t[]>(
+        first_row, [owner](std::uint8_t *) { objc_release(owner); });
+  } catch (const std::bad_alloc &) {
+    return false;  // the pointer's constructor has released the data
+  }
+  kept.leak();  // now the pixels' reference
+  page = std::move(shape);
+  return true;
+}
+
 id InitWithData(id self, SEL, id data) {
   appkit::DataBytes d{};
   try {
@@ -51,6 +82,12 @@ id InitWithData(id self, SEL, id data) {
   } catch (...) {
     objc_release(self);
     throw;
+  }
+  imaging::Bitmap borrowed;
+  if (d.bytes != nullptr && BorrowedTiffPage(d, Oriented(), borrowed)) {
+    if (appkit::AdoptBitmap(self, borrowed, true)) return self;
+    objc_release(self);
+    return nullptr;
   }
   imaging::Decoded decoded;
   if (d.bytes == nullptr || !imaging::decode(d.bytes, d.size, Oriented(), decoded) ||
@@ -177,6 +214,13 @@ bool DecodeRepresentations(const DataBytes &encoded, const imaging::DecodeOption
   }
   if (options.jpeg_scale_denom == 1 && Scalable(imaging::sniff(encoded.bytes, encoded.size))) {
     return PendingScaled(encoded, options, out);
+  }
+  imaging::Bitmap borrowed;
+  if (BorrowedTiffPage(encoded, options, borrowed)) {
+    out.push_back(objc::Retained<>::adopt(appkit::NewRepresentationOver(borrowed, true)));
+    if (out.back()) return true;
+    out.clear();
+    return false;
   }
   imaging::Decoded decoded;
   if (!Decoded(encoded, options, decoded)) return false;

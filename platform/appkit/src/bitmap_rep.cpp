@@ -105,20 +105,21 @@ id InitWithPlanes(id self, SEL, std::uint8_t **planes, int width, int height, in
   return self;
 }
 
-// The store whose pixels are there (decoded now if they were waiting), or nil.
-BitmapStore *StoreWithPixels(id self) {
+// The store whose pixels are there (decoded now if they were waiting) and are its own to be
+// written through the pointers these methods hand out, or nil.
+BitmapStore *StoreWithWritablePixels(id self) {
   BitmapStore *store = StoreOf(self);
-  return store != nullptr && appkit::EnsurePixels(*store) ? store : nullptr;
+  return store != nullptr && appkit::EnsureWritablePixels(*store) ? store : nullptr;
 }
 
 std::uint8_t *BitmapData(id self, SEL) {
-  BitmapStore *store = StoreWithPixels(self);
+  BitmapStore *store = StoreWithWritablePixels(self);
   return store != nullptr ? store->planes[0] : nullptr;
 }
 
 void GetPlanes(id self, SEL, std::uint8_t **planes) {
   if (planes == nullptr) return;
-  BitmapStore *store = StoreWithPixels(self);
+  BitmapStore *store = StoreWithWritablePixels(self);
   for (int i = 0; i < appkit::kMaxPlanes; ++i) {
     planes[i] = store != nullptr ? store->planes[i] : nullptr;
   }
@@ -164,9 +165,10 @@ BitmapStore *StoreOfBitmap(id representation) {
   return objc::is_kind_of(representation, bitmap_class) ? StoreOf(representation) : nullptr;
 }
 
-bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap) {
+bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap, bool borrowed) {
   std::unique_ptr<BitmapStore> store = StoreOverBitmap(bitmap);
   if (store == nullptr) return false;
+  store->borrowed = borrowed;
   Install(representation, std::move(store));
   DescribeFromBitmap(representation, bitmap);
   return true;
@@ -200,9 +202,13 @@ id NewPendingRepresentation(const imaging::Bitmap &shape, std::unique_ptr<Pendin
 }
 
 id NewBitmapRepresentation(const imaging::Bitmap &bitmap) {
+  return NewRepresentationOver(bitmap, false);
+}
+
+id NewRepresentationOver(const imaging::Bitmap &bitmap, bool borrowed) {
   if (!imaging::bitmap_readable(bitmap)) return nullptr;
   id made = objc::send<id>(objc::send<id>(bitmap_class, objc::sel<"alloc">()), objc::sel<"init">());
-  if (made == nullptr || AdoptBitmap(made, bitmap)) return made;
+  if (made == nullptr || AdoptBitmap(made, bitmap, borrowed)) return made;
   return Refuse(made);
 }
 

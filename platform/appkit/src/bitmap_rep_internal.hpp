@@ -22,7 +22,11 @@ BitmapStore *StoreOfBitmap(id representation);
 
 // Makes the (allocated, not yet filled) representation share `bitmap`'s pixels and describe
 // them; false when the store cannot be made, and then the representation is unchanged.
-bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap);
+// `borrowed`: the pixels are an immutable object's bytes, copied before any write.
+bool AdoptBitmap(id representation, const imaging::Bitmap &bitmap, bool borrowed = false);
+
+// NewBitmapRepresentation, its pixels borrowed (as AdoptBitmap takes them) when `borrowed`.
+id NewRepresentationOver(const imaging::Bitmap &bitmap, bool borrowed);
 
 // A new representation (+1) of `shape`'s pixel size, depth, resolution and colour (its pixels
 // not used) whose pixels are decoded from `pending` when first asked; nil when memory runs out.

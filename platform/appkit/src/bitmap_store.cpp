@@ -6,12 +6,19 @@
 #include <new>
 
 #include "fault/fault.h"
+#include "imaging/pixel_memory.hpp"
 
 namespace appkit {
 namespace {
 
 // As much pixel memory as the largest bitmap the codecs make (64 Mpixels of 16-bit RGBA).
 constexpr std::int64_t kMaxStoreBytes = imaging::kMaxPixels * 8;
+
+// The largest full-size decode a drawing leaves in the store for later draws and callers.
+// Larger files (a camera's photo of more than about 5 megapixels) are decoded for each drawing
+// at full size and their pixels go when it ends: such drawings are one-off renderings (an
+// export, an encoding), and keeping the pixels would hold them beside the drawing's own.
+constexpr std::size_t kKeptDrawingBytes = std::size_t(16) << 20;
 
 int ColorSamples(imaging::ColorModel model) {
   switch (model) {
@@ -117,6 +124,22 @@ bool ScaledPixels(BitmapStore &store, int denom, imaging::Bitmap &out, int &made
   return true;
 }
 
+// The waiting file's pixels at full size, decoded now; false when the decode fails or lays the
+// page out otherwise than the load's check said. Called with the store's lock.
+bool DecodeFullSize(const BitmapStore &store, imaging::Bitmap &out) {
+  const PendingDecode &p = *store.pending;
+  imaging::Decoded decoded;
+  if (!imaging::decode(p.bytes, p.size, p.options, decoded)) return false;
+  const imaging::Bitmap &page = decoded.pages.front();
+  const PixelLayout &l = store.layout;
+  if (page.width != l.width || page.height != l.height || page.bytes_per_row != l.bytes_per_row ||
+      page.samples_per_pixel != l.samples_per_pixel) {
+    return false;
+  }
+  out = page;
+  return true;
+}
+
 }  // namespace
 
 bool LayoutFromRequest(const PlaneRequest &r, PixelLayout &out) {
@@ -210,18 +233,30 @@ std::unique_ptr<BitmapStore> PendingStore(const imaging::Bitmap &shape,
 bool EnsurePixels(BitmapStore &store) {
   std::lock_guard<std::mutex> lock(store.decoding);
   if (!store.pending) return store.planes[0] != nullptr;
-  const PendingDecode &p = *store.pending;
-  imaging::Decoded decoded;
-  if (!imaging::decode(p.bytes, p.size, p.options, decoded)) return false;
-  const imaging::Bitmap &page = decoded.pages.front();
-  const PixelLayout &l = store.layout;
-  if (page.width != l.width || page.height != l.height || page.bytes_per_row != l.bytes_per_row ||
-      page.samples_per_pixel != l.samples_per_pixel) {
-    return false;  // the codec laid the page out otherwise than its check said
-  }
+  imaging::Bitmap page;
+  if (!DecodeFullSize(store, page)) return false;
   store.memory = page.pixels;
   store.planes[0] = page.pixels.get();
   store.pending.reset();
+  return true;
+}
+
+bool EnsureWritablePixels(BitmapStore &store) {
+  if (!EnsurePixels(store)) return false;
+  std::lock_guard<std::mutex> lock(store.decoding);
+  if (!store.borrowed) return true;
+  const PixelLayout &l = store.layout;
+  const std::size_t bytes =
+      std::size_t(l.bytes_per_row) * std::size_t(l.height) * std::size_t(l.plane_count());
+  if (qvx_fault_hit("appkit.bitmap.alloc")) return false;
+  std::shared_ptr<std::uint8_t[]> own = imaging::allocate_pixel_memory(bytes, false);
+  if (!own) return false;
+  std::memcpy(own.get(), store.planes[0], bytes);
+  store.memory = std::move(own);
+  for (int i = 0; i < l.plane_count(); ++i) {
+    store.planes[i] = store.memory.get() + std::size_t(l.bytes_per_row) * l.height * i;
+  }
+  store.borrowed = false;
   return true;
 }
 
@@ -232,6 +267,11 @@ bool DrawingBitmapFromStore(BitmapStore &store, double need_width, double need_h
     if (store.pending) {
       const int wanted = ScaleDenomFor(store.layout, need_width, need_height);
       if (wanted > 1) return ScaledPixels(store, wanted, out, denom);
+      const std::size_t full = std::size_t(store.layout.bytes_per_row) * store.layout.height;
+      if (full > kKeptDrawingBytes) {
+        denom = 1;
+        return DecodeFullSize(store, out);
+      }
     }
   }
   denom = 1;

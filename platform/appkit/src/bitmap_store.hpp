@@ -7,7 +7,11 @@
 // size (which reads every coefficient, so it is as strict as a full decode), and the file's
 // bytes are kept until the pixels are first asked for. Drawing at half the size or less does not
 // ask for them: it reads a DCT-scaled decode, the check's own when an eighth is enough, and the
-// last scaled decode is kept for the next draw.
+// last scaled decode is kept for the next draw. A large one drawn at full size is decoded for
+// that drawing alone.
+//
+// Pixels read from TIFF data that already holds them as rows are the data's own bytes, shared
+// (the store keeps the data) until something asks to write them: then they are copied first.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +74,9 @@ struct BitmapStore {
   PixelLayout layout;
   std::shared_ptr<std::uint8_t[]> memory;  // own pixels; empty over a caller's planes
   std::uint8_t *planes[kMaxPlanes] = {};
+  // The pixels are bytes of an immutable object the store keeps (the TIFF data they were read
+  // from): read as they are, copied into memory of the store's own before anything writes.
+  bool borrowed = false;
   std::unique_ptr<PendingDecode> pending;  // set while the pixels wait to be decoded
   std::mutex decoding;                     // guards pending and the pixels it brings
   int frame_count = 0;  // the file's frames (GIF, WebP) for NSImageFrameCount; 0 for others
@@ -91,9 +98,16 @@ std::unique_ptr<BitmapStore> PendingStore(const imaging::Bitmap &shape,
 // fails or runs out of memory; it is tried again next time).
 bool EnsurePixels(BitmapStore &store);
 
+// EnsurePixels, then a copy of borrowed pixels into memory of the store's own, so that the
+// caller may write them (fault site "appkit.bitmap.alloc"); false when either cannot be had,
+// and then the store is unchanged.
+bool EnsureWritablePixels(BitmapStore &store);
+
 // The pixels to draw the whole store from at `need_width` × `need_height` pixels: while a JPEG's
 // pixels wait, the kept scaled decode or a new one at the largest DCT scale (1/2, 1/4, 1/8) that
-// stays at least that large, without decoding the full size; else BitmapFromStore's. `denom` is
+// stays at least that large, without decoding the full size; at full size, for pixels of more
+// than 16 MiB, a decode of the drawing's own that the store does not keep (the pixels wait on);
+// else BitmapFromStore's. `denom` is
 // the reduction of `out` (1 for the full size). False when no pixels can be had.
 bool DrawingBitmapFromStore(BitmapStore &store, double need_width, double need_height,
                             imaging::Bitmap &out, int &denom);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,18 @@ namespace imaging {
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+std::atomic<std::size_t> held_bytes{0};
+std::atomic<std::size_t> peak_bytes{0};
+
+void count_taken(std::size_t bytes) noexcept {
+  const std::size_t now = held_bytes.fetch_add(bytes) + bytes;
+  std::size_t peak = peak_bytes.load();
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void count_given_back(std::size_t bytes) noexcept { held_bytes.fetch_sub(bytes); }
 
 std::size_t page_size() {
   static const std::size_t size = std::size_t(sysconf(_SC_PAGESIZE));
@@ -64,13 +77,15 @@ void *map_aligned(std::size_t bytes) {
 // Mapped blocks read as zero.
 void *allocate_block(std::size_t bytes) noexcept {
   if (bytes == 0) bytes = 1;
-  if (mapped(bytes)) return map_aligned(bytes);
-  return ::operator new(bytes, std::nothrow);
+  void *block = mapped(bytes) ? map_aligned(bytes) : ::operator new(bytes, std::nothrow);
+  if (block != nullptr) count_taken(bytes);
+  return block;
 }
 
 void release_block(void *block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
   if (bytes == 0) bytes = 1;
+  count_given_back(bytes);
   if (mapped(bytes)) {
     munmap(block, round_up(bytes, page_size()));
   } else {
@@ -79,6 +94,10 @@ void release_block(void *block, std::size_t bytes) noexcept {
 }
 
 }  // namespace
+
+PixelMemoryUse pixel_memory_use() noexcept { return {held_bytes.load(), peak_bytes.load()}; }
+
+void reset_pixel_memory_peak() noexcept { peak_bytes.store(held_bytes.load()); }
 
 std::shared_ptr<std::uint8_t[]> allocate_pixel_memory(std::size_t bytes, bool zeroed) {
   if (bytes == 0) bytes = 1;
@@ -117,12 +136,33 @@ EncodedBytes::~EncodedBytes() { clear(); }
 
 void EncodedBytes::reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
+  if (grow_mapping(capacity)) return;
   auto *block = static_cast<std::uint8_t *>(allocate_block(capacity));
   if (block == nullptr) throw std::bad_alloc();
   if (size_ > 0) std::memcpy(block, data_, size_);
   release_block(data_, capacity_);
   data_ = block;
   capacity_ = capacity;
+}
+
+// A mapped block grows by remapping its pages, in place or moved by the system without a copy,
+// so the bytes are never held twice; false when the block is not mapped or cannot grow so.
+bool EncodedBytes::grow_mapping(std::size_t capacity) noexcept {
+#ifdef QVX_HEAP_BLOCKS_ONLY
+  (void)capacity;
+  return false;
+#else
+  if (data_ == nullptr || !mapped(capacity_) || !mapped(capacity)) return false;
+  const std::size_t held = round_up(capacity_, page_size());
+  const std::size_t wanted = round_up(capacity, page_size());
+  if (wanted < capacity) return false;
+  void *moved = mremap(data_, held, wanted, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) return false;
+  count_taken(capacity - capacity_);
+  data_ = static_cast<std::uint8_t *>(moved);
+  capacity_ = capacity;
+  return true;
+#endif
 }
 
 void EncodedBytes::grow_for(std::size_t size) {
@@ -157,6 +197,7 @@ void EncodedBytes::shrink_to_fit() noexcept {
     const std::size_t kept = round_up(size_, page_size());
     const std::size_t held = round_up(capacity_, page_size());
     if (held > kept) munmap(data_ + kept, held - kept);
+    count_given_back(capacity_ - size_);
     capacity_ = size_;  // released later as a block of this size: the same pages
     return;
   }

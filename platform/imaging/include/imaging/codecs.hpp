@@ -135,6 +135,14 @@ bool decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &op
 // JPEG scale, and throws the pixels away).
 bool can_decode(const std::uint8_t *bytes, std::size_t size);
 
+// Where a TIFF file of one page already holds that page's pixels as decode() gives them: 8 or
+// 16-bit grey or RGB samples (alpha after them) stored uncompressed, upright and in the
+// machine's byte order, the rows following one another without padding from byte `offset` of
+// the file. `shape` is then the page decode() gives, its pixels left empty. False for any other
+// file (more pages, compression, tiles, planes, other depths, turned...), which decode() reads.
+bool tiff_pixels_in_place(const std::uint8_t *bytes, std::size_t size, Bitmap &shape,
+                          std::size_t &offset);
+
 // TIFF compression codes as AppKit passes them.
 enum TiffCompression : int {
   kTiffNone = 1,

@@ -20,8 +20,20 @@ constexpr std::size_t kMappedBlockBytes = std::size_t(4) << 20;
 // when the memory cannot be had. The pointer releases the memory when its last copy goes.
 std::shared_ptr<std::uint8_t[]> allocate_pixel_memory(std::size_t bytes, bool zeroed);
 
-// The bytes of an encoded file, grown in such blocks. Appends copy with memcpy and growth moves
-// the bytes once; resize fills what it adds with zeros.
+// The bytes of every block given out here (pixel memory and encoded files) that are held now,
+// and the most held at once since the process started or the last reset_pixel_memory_peak():
+// what a road through the encoders holds at its peak, whoever holds it.
+struct PixelMemoryUse {
+  std::size_t held = 0;
+  std::size_t peak = 0;
+};
+PixelMemoryUse pixel_memory_use() noexcept;
+// Starts a new peak from what is held now.
+void reset_pixel_memory_peak() noexcept;
+
+// The bytes of an encoded file, grown in such blocks. Appends copy with memcpy; growth remaps a
+// mapped block (no copy, the bytes never held twice) and moves a heap block's bytes once;
+// resize fills what it adds with zeros.
 class EncodedBytes {
  public:
   EncodedBytes() noexcept = default;
@@ -61,6 +73,7 @@ class EncodedBytes {
 
  private:
   void grow_for(std::size_t size);
+  bool grow_mapping(std::size_t capacity) noexcept;
 
   std::uint8_t *data_ = nullptr;
   std::size_t size_ = 0;

@@ -20,14 +20,6 @@ double resolution(TIFF *tiff, ttag_t tag, std::uint16_t unit) {
   return unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
 }
 
-void read_resolution(TIFF *tiff, Bitmap &page) {
-  std::uint16_t unit = RESUNIT_INCH;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-  page.dpi_x = resolution(tiff, TIFFTAG_XRESOLUTION, unit);
-  page.dpi_y = resolution(tiff, TIFFTAG_YRESOLUTION, unit);
-  if (page.dpi_y == 72.0 && page.dpi_x != 72.0) page.dpi_y = page.dpi_x;
-}
-
 // The error for a page: our reason, then libtiff's own words when it gave any. Data that
 // libtiff could not read from the file at all is a truncated file.
 Error page_error(const TiffMemory &memory, Error why) {
@@ -52,7 +44,7 @@ Result<int> read_page(TIFF *tiff, TiffMemory &memory, DecodeJob &job, Bitmap &ou
   // strip; an error while reading pixels fails the page either way.
   if (read && memory.failed) read = damaged("damaged image data");
   if (!read) return page_error(memory, std::move(read).error());
-  read_resolution(tiff, out);
+  read_tiff_resolution(tiff, out);
   Result<ProfileRef> profile = kept_tiff_profile(tiff, out.model, job.budget);
   if (!profile) return std::move(profile).error();
   out.profile = std::move(*profile);
@@ -64,6 +56,14 @@ Result<int> read_page(TIFF *tiff, TiffMemory &memory, DecodeJob &job, Bitmap &ou
 }
 
 }  // namespace
+
+void read_tiff_resolution(TIFF *tiff, Bitmap &page) {
+  std::uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  page.dpi_x = resolution(tiff, TIFFTAG_XRESOLUTION, unit);
+  page.dpi_y = resolution(tiff, TIFFTAG_YRESOLUTION, unit);
+  if (page.dpi_y == 72.0 && page.dpi_x != 72.0) page.dpi_y = page.dpi_x;
+}
 
 Result<> decode_tiff(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
   if (Result<> r = fault_check("imaging.decode.tiff"); !r) return r;

@@ -103,6 +103,8 @@ bool bilevel(const TiffPage &p) {
   return p.bits == 1 && p.colours == 1 && !p.alpha && p.photometric != PHOTOMETRIC_PALETTE;
 }
 
+int output_bits(const TiffPage &p) { return bilevel(p) ? 1 : p.bits <= 8 ? 8 : 16; }
+
 // Samples a pixel of the bitmap holds: grey or RGB (a palette gives RGB), and alpha.
 int samples_of(const TiffPage &p) {
   const bool grey = p.colours == 1 && p.photometric != PHOTOMETRIC_PALETTE;
@@ -131,18 +133,6 @@ Result<> allocate_page(const TiffPage &p, int out_bits, bool whole_rows, LoadBud
   return {};
 }
 
-// Rows stored as the bitmap holds them (contiguous unsigned grey or RGB, 8 or 16 bits, no
-// extra samples beyond alpha) are copied whole.
-bool stored_as_bitmap(const TiffPage &p, const Unpacker &u) {
-  const bool grey = p.photometric == PHOTOMETRIC_MINISBLACK;
-  const bool converted = p.photometric == PHOTOMETRIC_MINISWHITE ||
-                         p.photometric == PHOTOMETRIC_PALETTE ||
-                         p.photometric == PHOTOMETRIC_SEPARATED;
-  return !converted && p.planar == PLANARCONFIG_CONTIG && p.sample_format != SAMPLEFORMAT_INT &&
-         p.bits == u.out_bits && (p.bits == 8 || p.bits == 16) && p.colours == (grey ? 1 : 3) &&
-         p.samples == samples_of(p);
-}
-
 // A row of CMYK inks made sRGB through the page's profile: the inks unpacked at the output
 // depth into `inks`, converted into `target`, and the alpha put after them.
 void convert_inks(const Unpacker &u, const color::Transform &transform, std::uint32_t width,
@@ -162,16 +152,26 @@ void convert_inks(const Unpacker &u, const color::Transform &transform, std::uin
 
 }  // namespace
 
+bool tiff_rows_stored_as_bitmap(const TiffPage &p) {
+  const bool grey = p.photometric == PHOTOMETRIC_MINISBLACK;
+  const bool converted = p.photometric == PHOTOMETRIC_MINISWHITE ||
+                         p.photometric == PHOTOMETRIC_PALETTE ||
+                         p.photometric == PHOTOMETRIC_SEPARATED;
+  return p.colours > 0 && !converted && p.planar == PLANARCONFIG_CONTIG &&
+         p.sample_format != SAMPLEFORMAT_INT && p.bits == output_bits(p) &&
+         (p.bits == 8 || p.bits == 16) && p.colours == (grey ? 1 : 3) && p.samples == samples_of(p);
+}
+
 Result<> read_tiff_direct(TIFF *tiff, const TiffPage &page, LoadBudget &budget, Bitmap &out) {
   Unpacker u{page};
-  u.out_bits = bilevel(page) ? 1 : page.bits <= 8 ? 8 : 16;
+  u.out_bits = output_bits(page);
   u.max = (1u << page.bits) - 1;
   if (page.photometric == PHOTOMETRIC_PALETTE) {
     if (Result<> r = load_palette(tiff, u); !r) return r;
   }
   const int planes = page.planar == PLANARCONFIG_SEPARATE ? page.colours + (page.alpha ? 1 : 0) : 1;
   TiffBands bands;
-  const bool copy_rows = stored_as_bitmap(page, u);
+  const bool copy_rows = tiff_rows_stored_as_bitmap(page);
   if (Result<> r = bands.start(tiff, page, planes); !r) return r;
   if (Result<> r = allocate_page(page, u.out_bits, copy_rows || u.out_bits == 1, budget, out); !r)
     return r;

@@ -167,11 +167,16 @@ bool write_page(TIFF *tiff, const PageToWrite &page, const EncodeOptions &option
   return write_strips(tiff, rows) && TIFFWriteDirectory(tiff) != 0;
 }
 
-// Room for the pages uncompressed and their directories, taken once: the file then never
-// moves while it grows (memory that compression leaves unused is never touched).
+// Room for the pages uncompressed and their directories (the tags, a strip offset and count
+// for as many strips as rows at most, the profile), taken once: the file then never moves
+// while it grows (memory that compression leaves unused is never touched).
 void reserve_for(const std::vector<PageToWrite> &pages, EncodedBytes &file) {
   std::uint64_t bytes = 0;
-  for (const PageToWrite &page : pages) bytes += std::uint64_t(page.bitmap->byte_size()) + 4096;
+  for (const PageToWrite &page : pages) {
+    const Bitmap &b = *page.bitmap;
+    bytes += std::uint64_t(b.byte_size()) + 4096 + std::uint64_t(b.height) * 16;
+    if (b.profile) bytes += b.profile->bytes.size();
+  }
   if (bytes > std::uint64_t(SIZE_MAX / 4)) return;
   try {
     file.reserve(std::size_t(bytes));

@@ -34,6 +34,13 @@ struct TiffPage {
 // Reads the current directory's tags. For YCbCr JPEG pages it asks libtiff for RGB.
 void describe_tiff_page(TIFF *tiff, TiffPage &page);
 
+// Whether the direct reader gives the page's stored rows as they are: contiguous unsigned grey
+// or RGB samples of 8 or 16 bits, alpha the only extra sample.
+bool tiff_rows_stored_as_bitmap(const TiffPage &page);
+
+// The current directory's resolution in dots per inch (72 where it gives none).
+void read_tiff_resolution(TIFF *tiff, Bitmap &page);
+
 // Reads a page that describe_tiff_page gave colours > 0, keeping 1 and 16-bit depths.
 Result<> read_tiff_direct(TIFF *tiff, const TiffPage &page, LoadBudget &budget, Bitmap &out);
 
