@@ -140,8 +140,15 @@ TEST_F(DataTest, NoCopyDataHoldsTheCallersBytes) {
     data = c.make(kept, 4u, NO);  // the bytes stay the caller's
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(objc::send<const void *>(data, objc::sel<"bytes">()), kept);
+    // A copy may outlive the caller's bytes, so it holds its own.
+    id copy = objc::send<id>(data, objc::sel<"copy">());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(objc::send<const void *>(copy, objc::sel<"bytes">()), kept);
     objc_autoreleasePoolPop(pool);
-    EXPECT_STREQ(kept, "wxyz");
+    kept[0] = 'v';
+    EXPECT_TRUE(objc::send<BOOL>(copy, objc::sel<"isEqual:">(), DataOf("wxyz", 4u)));
+    objc_release(copy);
+    EXPECT_STREQ(kept, "vxyz");
   }
 }
 

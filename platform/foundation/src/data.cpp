@@ -152,7 +152,21 @@ id DataDescription(id self, SEL) {
   return ns::Autoreleased(text.Create());
 }
 
-id DataCopy(id self, SEL, void *) { return objc_retain(self); }
+// Data is immutable, so a copy is the same object, except over bytes the caller still owns
+// (no-copy data that does not free them): those may go once the caller is done with the
+// data, so the copy, which may be kept longer, holds bytes of its own. Nil when they cannot
+// be had.
+id DataCopy(id self, SEL, void *) {
+  const DataIvars &d = data_slot.Of(self);
+  if (d.bytes == nullptr || d.release != nullptr) return objc_retain(self);
+  id made = ns::NewInstance(data_class);
+  if (made == nullptr) return nullptr;
+  if (!FillData(made, d.bytes, d.length)) {
+    objc_release(made);
+    return nullptr;
+  }
+  return made;
+}
 
 }  // namespace
 
