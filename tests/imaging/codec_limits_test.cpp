@@ -8,6 +8,7 @@
 #include "fault/fault.h"
 #include "imaging/codecs.hpp"
 #include "imaging/color_profile.hpp"
+#include "made_photos.hpp"
 #include "test_profiles.hpp"
 
 namespace {
@@ -181,6 +182,52 @@ TEST(CodecLimits, EveryPagesColourProfileCountsInTheBudget) {
     }
     EXPECT_EQ(d.error().kind, imaging::Failure::TooLarge);
     EXPECT_EQ(d.error().message.rfind(c.refusal, 0), 0u) << d.error().message;
+  }
+}
+
+// A 12 × 8 RGB picture tagged with the profile, written in the format by our encoders.
+std::vector<std::uint8_t> tagged_rgb(imaging::Format format, const std::vector<std::uint8_t> &icc) {
+  imaging::Bitmap picture;
+  EXPECT_TRUE(imaging::allocate(picture, 12, 8, 8, 3, false, imaging::ColorModel::RGB));
+  picture.profile = imaging::profile_from_bytes(icc.data(), icc.size(), picture.model);
+  EXPECT_TRUE(picture.profile);
+  imaging::EncodedBytes file;
+  EXPECT_TRUE(imaging::encode(format, picture, {}, file));
+  return std::vector<std::uint8_t>(file.begin(), file.end());
+}
+
+// The profile of a single image counts too: a budget one byte short of its pixels and its
+// profile refuses the load, in every format that carries one.
+TEST(CodecLimits, TheColourProfileOfEveryFormatCountsInTheBudget) {
+  const std::vector<std::uint8_t> icc = qvxtest::ProfileBytes(qvxtest::TestProfile::AdobeRgb);
+  qvxtest::HeifStill heif;
+  heif.icc = icc;
+  struct Case {
+    const char *name;
+    std::vector<std::uint8_t> file;
+  };
+  const Case cases[] = {
+      {"PNG", tagged_rgb(imaging::Format::PNG, icc)},
+      {"JPEG", tagged_rgb(imaging::Format::JPEG, icc)},
+      {"TIFF", tagged_rgb(imaging::Format::TIFF, icc)},
+      {"WebP", qvxtest::WithWebpChunks(qvxtest::MakeWebp({}), {}, icc)},
+      {"HEIF", qvxtest::MakeHeif(heif)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
+    imaging::Result<Decoded> whole = imaging::decode(c.file.data(), c.file.size(), {});
+    ASSERT_TRUE(whole.ok()) << whole.error().message;
+    ASSERT_TRUE(whole->pages[0].profile);
+    ASSERT_EQ(whole->pages[0].profile->bytes, icc);
+    imaging::DecodeOptions options;
+    options.max_load_bytes = whole->pages[0].byte_size() + icc.size();
+    EXPECT_TRUE(imaging::decode(c.file.data(), c.file.size(), options).ok());
+    options.max_load_bytes -= 1;
+    imaging::Result<Decoded> short_one = imaging::decode(c.file.data(), c.file.size(), options);
+    EXPECT_FALSE(short_one.ok()) << "a byte short";
+    if (short_one.ok()) continue;
+    EXPECT_EQ(short_one.error().kind, imaging::Failure::TooLarge) << short_one.error().message;
   }
 }
 

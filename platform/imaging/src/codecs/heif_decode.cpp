@@ -158,17 +158,18 @@ void read_resolution(const HeifReader &r, Bitmap &bitmap) {
   exif_resolution(app1.data(), app1.size(), bitmap.dpi_x, bitmap.dpi_y);
 }
 
-// The primary image's ICC profile, or the profile of its nclx colour description.
-ProfileRef read_profile(const HeifReader &r) {
+// The primary image's ICC profile (counted in the load's budget), or the profile of its nclx
+// colour description.
+Result<ProfileRef> read_profile(const HeifReader &r, LoadBudget &budget) {
   const heif_image_handle *h = r.primary.get();
   const heif_color_profile_type type = heif_image_handle_get_color_profile_type(h);
   if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
     const std::size_t size = heif_image_handle_get_raw_color_profile_size(h);
-    if (size == 0 || size > kMaxProfileBytes) return nullptr;
+    if (size == 0 || size > kMaxProfileBytes) return ProfileRef{};
     std::vector<std::uint8_t> bytes(size);
     if (heif_image_handle_get_raw_color_profile(h, bytes.data()).code != heif_error_Ok)
-      return nullptr;
-    return profile_from_bytes(bytes.data(), bytes.size(), ColorModel::RGB);
+      return ProfileRef{};
+    return budget.profile(bytes.data(), bytes.size(), ColorModel::RGB);
   }
   // libheif may hand out the description even when it answers an error (values it does not
   // know): it is ours to free on every answer.
@@ -176,7 +177,7 @@ ProfileRef read_profile(const HeifReader &r) {
   const heif_error error = heif_image_handle_get_nclx_color_profile(h, &nclx);
   std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx *)> owned(
       nclx, heif_nclx_color_profile_free);
-  if (error.code != heif_error_Ok || nclx == nullptr) return nullptr;
+  if (error.code != heif_error_Ok || nclx == nullptr) return ProfileRef{};
   return nclx_profile(*nclx);
 }
 
@@ -195,7 +196,9 @@ Result<> decode_heif(const std::uint8_t *bytes, std::size_t size, DecodeJob &job
   if (Result<> r = copy_pixels(reader, job.budget, bitmap); !r) return r;
   reader.image.reset();
   read_resolution(reader, bitmap);
-  bitmap.profile = read_profile(reader);
+  Result<ProfileRef> profile = read_profile(reader, job.budget);
+  if (!profile) return std::move(profile).error();
+  bitmap.profile = std::move(*profile);
   out.pages.push_back(std::move(bitmap));
   return {};
 }

@@ -143,7 +143,9 @@ Result<> run(JpegReader &r, const std::uint8_t *bytes, std::size_t size, int sca
   request_jpeg_profile(r.cinfo);
   jpeg_read_header(&r.cinfo, TRUE);
   r.orientation = orientation_of(r.cinfo);
-  r.profile = jpeg_profile(r.cinfo, model_of(r.cinfo));
+  Result<ProfileRef> profile = jpeg_profile(r.cinfo, model_of(r.cinfo), budget);
+  if (!profile) return std::move(profile).error();
+  r.profile = std::move(*profile);
   if (Result<> dimensions = check_dimensions(r.cinfo.image_width, r.cinfo.image_height);
       !dimensions) {
     return dimensions;

@@ -41,11 +41,12 @@ void request_jpeg_profile(jpeg_decompress_struct &cinfo) {
   jpeg_save_markers(&cinfo, kIccMarker, 0xffff);
 }
 
-ProfileRef jpeg_profile(const jpeg_decompress_struct &cinfo, ColorModel model) {
+Result<ProfileRef> jpeg_profile(const jpeg_decompress_struct &cinfo, ColorModel model,
+                                LoadBudget &budget) {
   std::vector<const jpeg_marker_struct *> chunks;
   std::size_t total = 0;
   if (!chunks_in_order(cinfo, chunks, total) || total == 0 || total > kMaxProfileBytes) {
-    return nullptr;
+    return ProfileRef{};
   }
   try {
     std::vector<std::uint8_t> joined;
@@ -53,9 +54,9 @@ ProfileRef jpeg_profile(const jpeg_decompress_struct &cinfo, ColorModel model) {
     for (const jpeg_marker_struct *m : chunks) {
       joined.insert(joined.end(), m->data + kHeader, m->data + m->data_length);
     }
-    return profile_from_bytes(joined.data(), joined.size(), model);
+    return budget.profile(joined.data(), joined.size(), model);
   } catch (const std::bad_alloc &) {
-    return nullptr;
+    return ProfileRef{};
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "codecs/limits.hpp"
 #include "color/transforms.hpp"
 #include "imaging/color_profile.hpp"
 
@@ -19,8 +20,10 @@ namespace imaging::codec {
 void request_jpeg_profile(jpeg_decompress_struct &cinfo);
 
 // After jpeg_read_header (before jpeg_finish_decompress, which frees the markers): the profile
-// for pixels of `model`, or null.
-ProfileRef jpeg_profile(const jpeg_decompress_struct &cinfo, ColorModel model);
+// for pixels of `model`, or null, counted in the load's budget; fails when it is over what is
+// left.
+Result<ProfileRef> jpeg_profile(const jpeg_decompress_struct &cinfo, ColorModel model,
+                                LoadBudget &budget);
 
 // The conversion of a CMYK profile's 8-bit ink rows (`inverted`: Adobe's 255 − ink) into sRGB
 // RGB rows; null without a CMYK profile or when lcms2 cannot use it (the codecs' formula then).

@@ -25,8 +25,9 @@ Error unsupported(std::string what);
 // "image too large (W x H pixels; the limit is ...)" or "empty image" error.
 Result<> check_dimensions(std::int64_t width, std::int64_t height);
 
-// What is left of a load's budget. Every decoder allocation the load keeps (pixels, colour
-// profiles) goes through it, so that the check comes before the memory is taken.
+// What is left of a load's budget. Every decoder allocation the load keeps (pixels, the
+// colour profiles files carry) goes through it, so that the check comes before the memory is
+// taken.
 class LoadBudget {
  public:
   explicit LoadBudget(std::uint64_t bytes) : left_(std::min(bytes, kMaxLoadBytes)), whole_(left_) {}

@@ -96,7 +96,9 @@ Result<> make_bitmap(PngReader &r, LoadBudget &budget) {
   }
   r.bitmap.dpi_x = png_dpi(r.png, r.info, true);
   r.bitmap.dpi_y = png_dpi(r.png, r.info, false);
-  r.bitmap.profile = png_profile(r.png, r.info, model);
+  Result<ProfileRef> profile = png_profile(r.png, r.info, model, budget);
+  if (!profile) return std::move(profile).error();
+  r.bitmap.profile = std::move(*profile);
   r.rows.resize(std::size_t(r.bitmap.height));
   for (std::int32_t y = 0; y < r.bitmap.height; ++y) r.rows[std::size_t(y)] = r.bitmap.row(y);
   return {};

@@ -4,17 +4,18 @@ namespace imaging::codec {
 
 void request_png_profile(png_structp png) { png_set_chunk_malloc_max(png, kMaxProfileBytes); }
 
-ProfileRef png_profile(png_structp png, png_infop info, ColorModel model) {
+Result<ProfileRef> png_profile(png_structp png, png_infop info, ColorModel model,
+                               LoadBudget &budget) {
   png_charp name = nullptr;
   int compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 length = 0;
   if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0) {
-    return profile_from_bytes(profile, length, model);
+    return budget.profile(profile, length, model);
   }
   int intent = 0;
   if (model == ColorModel::RGB && png_get_sRGB(png, info, &intent) != 0) return srgb_profile();
-  return nullptr;
+  return ProfileRef{};
 }
 
 void write_png_profile(png_structp png, png_infop info, const Bitmap &bitmap, ColorModel written) {

@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include "codecs/limits.hpp"
 #include "imaging/color_profile.hpp"
 
 namespace imaging::codec {
@@ -16,8 +17,10 @@ namespace imaging::codec {
 // Before png_read_info: keeps iCCP (and nothing larger than a profile may be) for the reader.
 void request_png_profile(png_structp png);
 
-// After png_read_info: the profile of pixels of `model`, or null.
-ProfileRef png_profile(png_structp png, png_infop info, ColorModel model);
+// After png_read_info: the profile of pixels of `model`, or null; an iCCP profile is counted in
+// the load's budget, and fails when it is over what is left.
+Result<ProfileRef> png_profile(png_structp png, png_infop info, ColorModel model,
+                               LoadBudget &budget);
 
 // Before png_write_info: an iCCP chunk for the bitmap's profile, when it has one that describes
 // the file's pixels of `written` (grey or RGB).

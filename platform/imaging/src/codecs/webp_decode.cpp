@@ -64,11 +64,11 @@ void read_exif(const WebpFile &file, Bitmap &bitmap, int &orientation) {
   exif_resolution(block.data(), block.size(), bitmap.dpi_x, bitmap.dpi_y);
 }
 
-// The ICCP chunk's profile, when it has one lcms2 can use.
-ProfileRef read_profile(const WebpFile &file) {
+// The ICCP chunk's profile, when it has one lcms2 can use, counted in the load's budget.
+Result<ProfileRef> read_profile(const WebpFile &file, LoadBudget &budget) {
   WebPChunkIterator chunk{};
-  if (!WebPDemuxGetChunk(file.demuxer.get(), "ICCP", 1, &chunk)) return nullptr;
-  ProfileRef profile = profile_from_bytes(chunk.chunk.bytes, chunk.chunk.size, ColorModel::RGB);
+  if (!WebPDemuxGetChunk(file.demuxer.get(), "ICCP", 1, &chunk)) return ProfileRef{};
+  Result<ProfileRef> profile = budget.profile(chunk.chunk.bytes, chunk.chunk.size, ColorModel::RGB);
   WebPDemuxReleaseChunkIterator(&chunk);
   return profile;
 }
@@ -152,7 +152,9 @@ Result<> decode_webp(const std::uint8_t *bytes, std::size_t size, DecodeJob &job
   if (options.apply_orientation) {
     if (Result<> r = apply_orientation(bitmap, out.orientation, job.budget); !r) return r;
   }
-  bitmap.profile = read_profile(file);  // after the turn, which makes a new bitmap
+  Result<ProfileRef> profile = read_profile(file, job.budget);  // after the turn: a new bitmap
+  if (!profile) return std::move(profile).error();
+  bitmap.profile = std::move(*profile);
   out.frame_count = file.frames;
   out.pages.push_back(std::move(bitmap));
   return {};
