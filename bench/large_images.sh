@@ -12,8 +12,11 @@
 # jpeg/flower.jpg), upscaled with Lanczos and given Gaussian noise so that they code like a
 # camera's (quality 90, 4:2:0), and removed at the end. RUNS (default 3) runs a command;
 # WARMUP (default 1) unmeasured runs first; SIZES (default "1888x1062 4608x2592 9216x5184") the photos; ROADS (default "png gif lzw jpeg
-# bmp") the roads. Needs hyperfine, imagemagick and libvips-tools (apt-get install hyperfine
-# imagemagick libvips-tools).
+# bmp") the roads, of "png gif bmp jpg tiff lzw jpeg" (jpg: JPEG data; tiff: uncompressed
+# TIFF; lzw and jpeg: TIFF with LZW or JPEG). PEAKS_ONLY=1 measures only qvx's peak resident
+# size on each road (no timing, no other tool; all seven roads unless ROADS says). Needs
+# hyperfine, imagemagick and libvips-tools (apt-get install hyperfine imagemagick
+# libvips-tools).
 set -eu
 
 qvx=${1:?usage: bench/large_images.sh QVX_BINARY [SOURCE_PHOTO]}
@@ -21,7 +24,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_photo=${2:-${QVX_CORPUS:-$here/../../shared/corpus}/jpeg/flower.jpg}
 runs=${RUNS:-3}
 sizes=${SIZES:-1888x1062 4608x2592 9216x5184}
-roads=${ROADS:-png gif lzw jpeg bmp}
+peaks_only=${PEAKS_ONLY:-0}
+if [ "$peaks_only" = 1 ]; then roads=${ROADS:-png gif bmp jpg tiff lzw jpeg}; else roads=${ROADS:-png gif lzw jpeg bmp}; fi
 # ImageMagick's own convert, not a wrapper script in front of it.
 im=$(command -v /usr/bin/convert || command -v convert)
 for tool in hyperfine vips "$im" /usr/bin/time python3; do
@@ -42,6 +46,8 @@ road() {
           im_opts="-compress jpeg -quality 75"
           vips_cmd="vips tiffsave IN OUT.tif --compression jpeg --Q 75" ;;
     bmp) ext=bmp; q_opts=; im_opts=; vips_cmd= ;;
+    jpg) ext=jpg; q_opts=; im_opts="-quality 100"; vips_cmd="vips copy IN OUT.jpg[Q=100]" ;;
+    tiff) ext=tif; q_opts=; im_opts="-compress none"; vips_cmd="vips tiffsave IN OUT.tif" ;;
   esac
 }
 
@@ -54,6 +60,11 @@ for size in $sizes; do
   for r in $roads; do
     road "$r"
     out=$work/out-$size-$r
+    if [ "$peaks_only" = 1 ]; then
+      # shellcheck disable=SC2086  # the options are word lists
+      peak_rss $qvx convert "$photo" "$out.rss.$ext" $q_opts >"$work/rss-$size-$r"
+      continue
+    fi
     set -- -n "qvx 1 thread" "env QVX_THREADS=1 $qvx convert $photo $out.qvx1.$ext $q_opts" \
       -n "qvx" "$qvx convert $photo $out.qvx.$ext $q_opts" \
       -n "ImageMagick" "$im $photo $im_opts $out.im.$ext"
@@ -67,9 +78,18 @@ for size in $sizes; do
   done
 done
 
-python3 - "$work" "$sizes" "$roads" <<'PY'
+python3 - "$work" "$sizes" "$roads" "$peaks_only" <<'PY'
 import json, sys
 work, sizes, roads = sys.argv[1], sys.argv[2].split(), sys.argv[3].split()
+if sys.argv[4] == "1":
+    print("| road | MP | peak / bitmap |")
+    print("|---|---|---|")
+    for r in roads:
+        for s in sizes:
+            w, h = map(int, s.split("x"))
+            rss = int(open(f"{work}/rss-{s}-{r}").read()) * 1024
+            print(f"| {r} | {w * h / 1e6:.1f} | {rss / (w * h * 4):.2f} |")
+    sys.exit(0)
 print("| road | MP | qvx 1 thread | qvx | ImageMagick | vips | qvx / IM | qvx / vips "
       "| bytes / IM | peak / bitmap |")
 print("|---|---|---|---|---|---|---|---|---|---|")
