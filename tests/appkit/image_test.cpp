@@ -103,6 +103,25 @@ TEST_F(ImageTest, AddedRepresentationsAreRetainedInOrderOnce) {
   objc_release(image);
 }
 
+// The list is never nil: a caller cannot take a list that could not be made for an image
+// without representations.
+TEST_F(ImageTest, ARepresentationListThatCannotBeMadeRaises) {
+  id image = objc::send<id>(Alloc(), objc::sel<"init">());
+  id rep = NewBareRep();
+  objc::send<void>(image, objc::sel<"addRepresentation:">(), rep);
+  for (const char *site : {"ns.alloc", "objc.alloc"}) {
+    SCOPED_TRACE(site);
+    qvx_fault_arm(site, 1, 0);
+    EXPECT_EQ(
+        appkit_test::RaisedName([&] { objc::send<id>(image, objc::sel<"representations">()); }),
+        "NSMallocException");
+    qvx_fault_disarm_all();
+  }
+  EXPECT_EQ(appkit_test::RepresentationsOf(image), std::vector<id>{rep});
+  objc_release(rep);
+  objc_release(image);
+}
+
 TEST_F(ImageTest, AddingSomethingElseRaises) {
   id image = objc::send<id>(Alloc(), objc::sel<"init">());
   id not_a_rep = objc::send<id>(objc::cls<"NSArray">(), objc::sel<"array">());

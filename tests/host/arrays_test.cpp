@@ -79,12 +79,16 @@ TEST_F(ArrayTest, AllocationAndInsertFailuresLeaveNothingBehind) {
   // OutOfMemoryException in the calling code, so the short array is not taken for a whole one.
   ASSERT_FALSE(host.take_exception());
   qvx_fault_arm("host.array.insert", 1, 0);
+  testing::internal::CaptureStderr();
   insert_of(array)(array.get(), 0, a.get());
+  insert_of(array)(array.get(), 1, a.get());  // the bundle going on past the end: unsaid
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(array.size(), 0u);
   EXPECT_EQ(a.references(), 1);
   std::optional<host::Object> raised = host.take_exception();
   ASSERT_TRUE(raised);
   EXPECT_EQ(raised->class_name(), "OutOfMemoryException");
+  EXPECT_EQ(host.string_property(*raised, "Message"), "out of memory");
   EXPECT_EQ(raised->references(), 1);
   qvx_fault_disarm_all();
   insert_of(array)(array.get(), 0, a.get());

@@ -1,7 +1,9 @@
 // NSColor: immutable colours of four components in a colour space, the three shared colours
-// made at load, and -set, which makes a colour the current context's fill colour.
+// made at load (or when first asked for, if memory ran out then), and -set, which makes a colour
+// the current context's fill colour.
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
@@ -45,9 +47,19 @@ id CalibratedColor(id, SEL, float red, float green, float blue, float alpha) {
 id DeviceColor(id, SEL, float red, float green, float blue, float alpha) {
   return objc_autorelease(NewColor(red, green, blue, alpha, NSDeviceRGBColorSpace));
 }
-id WhiteColor(id, SEL) { return white_color; }
-id BlackColor(id, SEL) { return black_color; }
-id ClearColor(id, SEL) { return clear_color; }
+// A shared colour, made now if it could not be made at load; NSMallocException when it still
+// cannot be, as the shared colours are never nil.
+std::mutex shared_colors;
+id Shared(id &color, float white, float alpha, const char *reason) {
+  std::lock_guard<std::mutex> hold(shared_colors);
+  if (color == nullptr) color = NewColor(white, white, white, alpha, NSCalibratedWhiteColorSpace);
+  if (color == nullptr) objc::raise("NSMallocException", reason);
+  return color;
+}
+
+id WhiteColor(id, SEL) { return Shared(white_color, 1, 1, "+[NSColor whiteColor]: out of memory"); }
+id BlackColor(id, SEL) { return Shared(black_color, 0, 1, "+[NSColor blackColor]: out of memory"); }
+id ClearColor(id, SEL) { return Shared(clear_color, 0, 0, "+[NSColor clearColor]: out of memory"); }
 
 float RedComponent(id self, SEL) { return color_slot.Of(self).components[0]; }
 float GreenComponent(id self, SEL) { return color_slot.Of(self).components[1]; }

@@ -61,9 +61,13 @@ NSSize ImageSize(id self, SEL) {
   return objc::send<NSSize>(RepAt(self, 0), objc::sel<"size">());
 }
 
-// A snapshot, so that callers may change the image while walking the list.
+// A snapshot, so that callers may change the image while walking the list. Never nil: a list
+// that cannot be made raises NSMallocException, as Cocoa does, so that no caller takes a
+// failure for an image without representations.
 id Representations(id self, SEL) {
   id list = objc::send<id>(objc::cls<"NSMutableArray">(), objc::sel<"array">());
+  if (list == nullptr)
+    objc::raise("NSMallocException", "-[NSImage representations]: out of memory");
   for (unsigned n = RepCount(self), k = 0; k < n; ++k) {
     objc::send<void>(list, objc::sel<"addObject:">(), RepAt(self, k));
   }

@@ -36,6 +36,9 @@ void insert_object(REALarray array, int32_t index, void *value) {
                 ", which is not a live array: ignored");
   }
   if (index < 0 || static_cast<std::size_t>(index) > array->items.size()) {
+    // After an insert that ran out of memory the bundle's next indexes run past the end; the
+    // calling code sees the OutOfMemoryException, so these refusals go unsaid.
+    if (pending_exception_count() != 0) return;
     return warn("array insert at index " + std::to_string(index) + " of an array of " +
                 std::to_string(array->items.size()) + ": refused");
   }

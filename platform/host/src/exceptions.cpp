@@ -6,11 +6,14 @@
 // would see), and the first is released. An entry that gives nothing back and runs out of memory
 // raises the host's own OutOfMemoryException the same way.
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
-#include "host/class_info.hpp"
+#include "internal/classes.hpp"
 #include "internal/diagnostics.hpp"
 #include "internal/entries.hpp"
 #include "internal/exceptions.hpp"
@@ -31,24 +34,39 @@ std::string message_text(REALstring text) {
   return utf8 ? *utf8 : std::string(bytes);
 }
 
-// The host's own exception class for memory that ran out: not registered by any bundle and not
-// listed with the registered classes.
+// The host's own exception class for memory that ran out, with the Message property every host
+// exception has: not registered by any bundle and not listed with the registered classes.
+REALpropertyDefinition out_of_memory_properties[] = {
+    {.group = "",
+     .name = "Message",
+     .type = "String",
+     .flags = 0,
+     .getter = REAL_FIELD_ACCESS,
+     .setter = REAL_FIELD_ACCESS,
+     .param = 0,
+     .reserved = {}},
+};
+
+REALclassDefinition out_of_memory_record = [] {
+  REALclassDefinition r{};
+  r.format = REAL_CLASS_FORMAT;
+  r.name = "OutOfMemoryException";
+  r.dataSize = sizeof(REALstring);
+  r.properties = out_of_memory_properties;
+  r.propertyCount = 1;
+  return r;
+}();
+
 const ClassInfo &out_of_memory_class() {
-  static REALclassDefinition record = [] {
-    REALclassDefinition r{};
-    r.format = REAL_CLASS_FORMAT;
-    r.name = "OutOfMemoryException";
-    r.superName = "RuntimeException";
-    return r;
-  }();
   static const ClassInfo info = [] {
-    ClassInfo c;
-    c.name = record.name;
-    c.record = &record;
-    return c;
+    Parsed<ClassInfo> read = read_class_record(&out_of_memory_record);
+    if (!read) throw std::logic_error(read.error());
+    return *read;
   }();
   return info;
 }
+
+constexpr std::string_view kOutOfMemory = "out of memory";
 
 void set_pending(REALobject exception) {
   REALobject replaced = nullptr;
@@ -64,6 +82,9 @@ void set_pending(REALobject exception) {
 void raise_out_of_memory() {
   REALobject exception = new_object_unchecked(out_of_memory_class());
   if (exception == nullptr) return warn("out of memory for the OutOfMemoryException itself");
+  // Its Message when a string can still be had; an empty one otherwise.
+  REALstring message = new_string(kOutOfMemory.data(), kOutOfMemory.size(), 0x08000100);
+  std::memcpy(instance_data(exception), &message, sizeof message);
   set_pending(exception);
 }
 
