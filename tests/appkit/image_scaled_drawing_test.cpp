@@ -13,6 +13,8 @@
 #include "appkit_test_support.hpp"
 #include "drawing_test_support.hpp"
 #include "fault/fault.h"
+#include "imaging/pixel_memory.hpp"
+#include "made_photos.hpp"
 #include "objc/send.hpp"
 
 namespace {
@@ -168,6 +170,53 @@ TEST_F(ScaledJpegDrawingTest, AFailedScaledDecodeRaisesAndIsTriedAgain) {
   objc_release(small);
   imaging::Bitmap drawn = DrawnAt(image_, 120, 90);
   EXPECT_EQ(drawing_test::PixelAt(drawn, 60, 45).a, 255);
+}
+
+// A photo of more than 16 MiB of pixels drawn at its full size reads a decode of that drawing's
+// own: the pixels go when it has drawn (each full-size drawing decodes again), and the
+// representation's own pixels still come, and stay, when asked for. A smaller one keeps the
+// decode (EachDrawReadsTheCoarsestScaleThatCoversIt).
+TEST(LargeJpegDrawing, AFullSizeDrawingDecodesForItselfAlone) {
+  constexpr int kSide = 2400;  // 17.3 MB of RGB
+  const qvxtest::Bytes rgba = qvxtest::PhotoLikeRgba(kSide, kSide);
+  imaging::Bitmap photo;
+  ASSERT_TRUE(imaging::allocate(photo, kSide, kSide, 8, 4, true, imaging::ColorModel::RGB));
+  std::memcpy(photo.pixels.get(), rgba.data(), rgba.size());
+  const std::vector<std::uint8_t> jpeg = appkit_test::Encoded(imaging::Format::JPEG, photo);
+  imaging::Decoded full;
+  ASSERT_TRUE(imaging::decode(jpeg.data(), jpeg.size(), {}, full));
+  void *pool = objc_autoreleasePoolPush();
+  id image = LoadedImage(jpeg);
+  ASSERT_NE(image, nullptr);
+  id canvas = drawing_test::NewSizedImage(kSide, kSide);
+  drawing_test::LockFocus(canvas);  // the canvas's drawing is made here
+  const std::size_t held = imaging::pixel_memory_use().held;
+  for (int draw = 0; draw < 2; ++draw) {
+    SCOPED_TRACE(draw);
+    EXPECT_EQ(JpegDecodesDuring([&] {
+                drawing_test::DrawImage(image, NSMakeRect(0, 0, kSide, kSide), NSZeroRect, 1, 1);
+              }),
+              1);
+    EXPECT_EQ(imaging::pixel_memory_use().held, held) << "the decode went with the drawing";
+  }
+  drawing_test::UnlockFocus(canvas);
+  const imaging::Bitmap drawn = drawing_test::CachedPixels(canvas);
+  for (int at : {0, 1234, kSide - 1}) {
+    const std::uint8_t *p = full.pages[0].row(at) + 3 * at;
+    EXPECT_EQ(drawing_test::PixelAt(drawn, at, at), (drawing_test::Rgba{p[0], p[1], p[2], 255}));
+  }
+  id rep = appkit_test::RepresentationsOf(image).front();
+  std::uint8_t *data = nullptr;
+  EXPECT_EQ(
+      JpegDecodesDuring([&] { data = objc::send<std::uint8_t *>(rep, objc::sel<"bitmapData">()); }),
+      1);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::memcmp(data, full.pages[0].pixels.get(), full.pages[0].byte_size()), 0);
+  EXPECT_EQ(JpegDecodesDuring([&] { objc::send<std::uint8_t *>(rep, objc::sel<"bitmapData">()); }),
+            0);
+  objc_release(canvas);
+  objc_release(image);
+  objc_autoreleasePoolPop(pool);
 }
 
 }  // namespace
