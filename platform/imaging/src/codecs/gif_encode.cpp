@@ -55,17 +55,17 @@ struct Indexed {
   int transparent = NO_TRANSPARENT_COLOR;
 };
 
-constexpr std::int32_t kConvertRows = 64;  // rows a task of the conversion below
-
-// The bitmap as straight 8-bit RGBA, with alpha made all-or-nothing (or opaque throughout).
+// The bitmap as straight 8-bit RGBA, with alpha made all-or-nothing (or opaque throughout); in
+// the bands of rows the pixels are later mapped in.
 std::vector<std::uint8_t> rgba_pixels(const Bitmap &b, bool transparency) {
   const RowLayout rgba{8, ColorModel::RGB, true};
   const std::size_t row_bytes = rgba.row_bytes(b.width);
   std::vector<std::uint8_t> pixels(row_bytes * std::size_t(b.height));
-  const std::size_t tasks = std::size_t((b.height + kConvertRows - 1) / kConvertRows);
+  const std::int32_t band = remap_band_rows(b.width, b.height);
+  const std::size_t tasks = std::size_t((b.height + band - 1) / band);
   parallel_for(tasks, [&](std::size_t task) {
-    const std::int32_t y0 = std::int32_t(task) * kConvertRows;
-    for (std::int32_t y = y0; y < std::min(b.height, y0 + kConvertRows); ++y) {
+    const std::int32_t y0 = std::int32_t(task) * band;
+    for (std::int32_t y = y0; y < std::min(b.height, y0 + band); ++y) {
       std::uint8_t *row = pixels.data() + row_bytes * std::size_t(y);
       convert_row(b, y, rgba, row);
       for (std::int32_t x = 0; x < b.width; ++x) {

@@ -32,15 +32,20 @@ bool clear(const std::uint8_t *pixel) { return pixel[3] == 0; }
 
 // The nearest opaque entry to any colour, exactly (squared distance, the lowest index among
 // equals): each colour cell lists the entries that can be nearest to some colour inside it.
+// The lists are made on the pool when `spread`, else on the calling thread.
 class Nearest {
  public:
-  explicit Nearest(const Palette &palette) : palette_(palette), counts_(kCells), lists_() {
+  Nearest(const Palette &palette, bool spread) : palette_(palette), counts_(kCells), lists_() {
     for (int i = 0; i < int(palette.colours.size()); ++i) {
       if (i != palette.transparent) opaque_.push_back(std::uint8_t(i));
     }
     if (opaque_.empty() && !palette.colours.empty()) opaque_.push_back(0);
     lists_.resize(std::size_t(kCells) * std::max<std::size_t>(opaque_.size(), 1));
-    parallel_for(kCellsASide, [&](std::size_t r) { fill_slab(int(r)); });
+    if (spread) {
+      parallel_for(kCellsASide, [&](std::size_t r) { fill_slab(int(r)); });
+    } else {
+      for (int r = 0; r < kCellsASide; ++r) fill_slab(r);
+    }
   }
 
   std::uint8_t find(int r, int g, int b) const {
@@ -179,10 +184,11 @@ std::int32_t remap_band_rows(std::int32_t width, std::int32_t height) {
 
 void refine_palette(const RgbaPicture &picture, Palette &palette) {
   if (palette.colours.empty()) return;
-  const Nearest nearest(palette);
+  const std::size_t bands = band_count(picture);
+  const Nearest nearest(palette, bands > 1);
   const std::int32_t rows = remap_band_rows(picture.width, picture.height);
   using Sums = std::vector<std::array<std::uint64_t, 4>>;  // red, green, blue, pixels
-  std::vector<Sums> sums(band_count(picture), Sums(palette.colours.size()));
+  std::vector<Sums> sums(bands, Sums(palette.colours.size()));
   parallel_for(sums.size(), [&](std::size_t band) {
     const std::int32_t y0 = std::int32_t(band) * rows;
     const std::int32_t y1 = std::min(picture.height, y0 + rows);
@@ -213,9 +219,10 @@ void remap_picture(const RgbaPicture &picture, const Palette &palette, std::uint
     std::fill_n(indices, std::size_t(picture.width) * std::size_t(picture.height), 0);
     return;
   }
-  const Nearest nearest(palette);
+  const std::size_t bands = band_count(picture);
+  const Nearest nearest(palette, bands > 1);
   const std::int32_t rows = remap_band_rows(picture.width, picture.height);
-  parallel_for(band_count(picture), [&](std::size_t band) {
+  parallel_for(bands, [&](std::size_t band) {
     const std::int32_t first = std::int32_t(band) * rows;
     const std::int32_t end = std::min(picture.height, first + rows);
     diffuse_rows(picture, palette, nearest, std::max(0, first - kWarmRows), first, end, indices);
