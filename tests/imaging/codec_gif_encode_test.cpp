@@ -45,9 +45,8 @@ Bitmap photo() {
       const double fx = sx - x0, fy = sy - y0;
       const codec_test::Rgba c[4] = {pixel(s, x0, y0), pixel(s, x1, y0), pixel(s, x0, y1),
                                      pixel(s, x1, y1)};
-      const std::uint32_t codec_test::Rgba::*channels[3] = {&codec_test::Rgba::r,
-                                                            &codec_test::Rgba::g,
-                                                            &codec_test::Rgba::b};
+      const std::uint32_t codec_test::Rgba::*channels[3] = {
+          &codec_test::Rgba::r, &codec_test::Rgba::g, &codec_test::Rgba::b};
       for (int k = 0; k < 3; ++k) {
         const auto m = channels[k];
         const double v = (c[0].*m * (1 - fx) + c[1].*m * fx) * (1 - fy) +

@@ -49,8 +49,8 @@ class Nearest {
   }
 
   std::uint8_t find(int r, int g, int b) const {
-    const int cell = ((r >> kCellBits) * kCellsASide + (g >> kCellBits)) * kCellsASide +
-                     (b >> kCellBits);
+    const int cell =
+        ((r >> kCellBits) * kCellsASide + (g >> kCellBits)) * kCellsASide + (b >> kCellBits);
     const std::uint8_t *list = lists_.data() + std::size_t(cell) * opaque_.size();
     std::uint8_t best = list[0];
     int best_distance = 1 << 30;
