@@ -146,9 +146,21 @@ TEST_F(ArrayTest, CreationFaultsAnswerNil) {
         << nth;
     qvx_fault_disarm_all();
   }
+}
+
+// An enumerator is never nil: one that cannot be made raises, so a walk of the array cannot
+// take the failure for an empty array.
+TEST_F(ArrayTest, AnEnumeratorThatCannotBeMadeRaises) {
   id array = objc::send<id>(ArrayClass(), objc::sel<"arrayWithObject:">(), Str("a"));
-  qvx_fault_arm("ns.alloc", 1, 0);
-  EXPECT_EQ(objc::send<id>(array, objc::sel<"objectEnumerator">()), nullptr);
+  for (const char *site : {"ns.alloc", "objc.alloc"}) {
+    qvx_fault_arm(site, 1, 0);
+    EXPECT_EQ(NameOfRaised([&] { objc::send<id>(array, objc::sel<"objectEnumerator">()); }),
+              "NSMallocException")
+        << site;
+    qvx_fault_disarm_all();
+  }
+  id enumerator = objc::send<id>(array, objc::sel<"objectEnumerator">());
+  EXPECT_EQ(TextOf(objc::send<id>(enumerator, objc::sel<"nextObject">())), "a");
 }
 
 }  // namespace

@@ -124,7 +124,14 @@ BOOL ContainsObject(id self, SEL, id object) {
   return IndexOfObject(self, nullptr, object) != static_cast<unsigned>(NSNotFound) ? YES : NO;
 }
 
-id ObjectEnumerator(id self, SEL) { return objc_autorelease(ns::NewIndexEnumerator(self)); }
+// Never nil, as in Cocoa: an enumerator that cannot be made raises NSMallocException, so that a
+// caller walking the array cannot take the failure for an empty array.
+id ObjectEnumerator(id self, SEL) {
+  id made = ns::NewIndexEnumerator(self);
+  if (made == nullptr)
+    ns::Raise("NSMallocException", "*** -[NSArray objectEnumerator]: out of memory");
+  return objc_autorelease(made);
+}
 
 // "(\n    a,\n    b\n)", as the platform prints arrays.
 id ArrayDescription(id self, SEL) {
