@@ -86,6 +86,26 @@ bool read_regular(int fd, host::String &bytes, off_t size, uint64_t limit, bool 
   return true;
 }
 
+// A regular file of `size` bytes mapped as the host string the image is made from, so that
+// memory follows what the codec reads of it rather than the file's size; read into one where it
+// cannot be mapped or where it grew since its size was taken (then it is read to its end).
+bool take_regular(int fd, host::String &bytes, off_t size, uint64_t limit, bool &over) {
+  bytes = host::String::mapped_file(fd, static_cast<std::size_t>(size));
+  if (bytes) {
+    char more = 0;
+    ssize_t n;
+    do {
+      n = pread(fd, &more, 1, size);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      over = false;
+      return n == 0;
+    }
+    bytes = host::String();
+  }
+  return read_regular(fd, bytes, size, limit, over);
+}
+
 std::string too_large(uint64_t limit) {
   return "larger than " + limit_text(limit) + " (--max-input)";
 }
@@ -105,7 +125,7 @@ Outcome<host::String> read_input(const std::string &path, uint64_t limit) {
     return Result::fail(too_large(limit));
   }
   bool over = false;
-  bool ok = regular && info.st_size > 0 ? read_regular(fd, bytes, info.st_size, limit, over)
+  bool ok = regular && info.st_size > 0 ? take_regular(fd, bytes, info.st_size, limit, over)
                                         : read_stream(fd, bytes, limit, over);
   int error = errno;
   if (!from_stdin) close(fd);

@@ -12,7 +12,8 @@
 namespace qvx {
 
 // Every byte of the file, or of standard input for "-", up to `limit` bytes, as the host string
-// an image is made from (a regular file is read straight into it); the system's
+// an image is made from (a regular file is mapped into it, or read straight into it where it
+// cannot be mapped; see load_image for a file truncated while mapped); the system's
 // reason on failure, and "larger than 256 MB (--max-input)" for an input over the limit. A
 // regular file's size is checked before anything is read; a FIFO, a device or a pipe is read
 // to its end or to the limit.

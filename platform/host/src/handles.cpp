@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "internal/arrays.hpp"
+#include "internal/mapped_files.hpp"
 #include "internal/objects.hpp"
 #include "internal/strings.hpp"
 
@@ -86,6 +87,10 @@ String String::filled(std::size_t capacity,
   return string;
 }
 
+String String::mapped_file(int fd, std::size_t size, uint32_t encoding) {
+  return String(detail::new_mapped_string(fd, size, encoding));
+}
+
 String::String(const String &other) : string_(other.string_) {
   detail::retain_string(string_, "host::String copy");
 }
@@ -104,6 +109,8 @@ REALstring String::release() { return std::exchange(string_, nullptr); }
 std::string_view String::bytes() const { return detail::string_bytes(string_); }
 
 uint32_t String::encoding() const { return detail::string_encoding(string_); }
+
+bool String::cut_short() const { return detail::mapped_string_cut_short(string_); }
 
 std::string String::text() const {
   std::optional<std::string> utf8 = detail::convert_encoding(bytes(), encoding(), kUtf8);

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "fault/fault.h"
 #include "internal/diagnostics.hpp"
@@ -20,6 +22,8 @@ constexpr std::size_t kMaxStringBytes = std::size_t{1} << 30;
 
 std::mutex table_mutex;
 std::unordered_set<const void *> live_strings;
+// How the buffers new_string_over was given are given back, by record.
+std::unordered_map<const void *, std::function<void()>> borrowed_buffers;
 
 REALstringRecord *record_of(REALstring string) { return string; }
 
@@ -46,6 +50,24 @@ REALstring new_string(const void *bytes, std::size_t size, uint32_t encoding) {
   return record;
 }
 
+REALstring new_string_over(char *buffer, std::size_t size, uint32_t encoding,
+                           std::function<void()> give_back) {
+  if (size > kMaxStringBytes || qvx_fault_hit("host.string.alloc")) return nullptr;
+  auto *record = static_cast<REALstringRecord *>(std::calloc(1, sizeof(REALstringRecord)));
+  if (record == nullptr) return nullptr;
+  *record = REALstringRecord{1, buffer, kStringMagic, static_cast<int32_t>(size), encoding};
+  std::lock_guard<std::mutex> lock(table_mutex);
+  try {
+    borrowed_buffers.emplace(record, std::move(give_back));
+    live_strings.insert(record);
+  } catch (const std::bad_alloc &) {
+    borrowed_buffers.erase(record);
+    std::free(record);
+    return nullptr;
+  }
+  return record;
+}
+
 bool is_live_string(const void *string) {
   std::lock_guard<std::mutex> lock(table_mutex);
   return live_strings.count(string) != 0;
@@ -60,14 +82,23 @@ void retain_string(REALstring string, const char *entry) {
 
 void release_string(REALstring string, const char *entry) {
   if (string == nullptr) return;
+  std::function<void()> give_back;
   {
     std::lock_guard<std::mutex> lock(table_mutex);
     if (live_strings.count(string) == 0) return warn_not_live(string, entry);
     if (--record_of(string)->word0 > 0) return;
     live_strings.erase(string);
+    if (auto borrowed = borrowed_buffers.find(string); borrowed != borrowed_buffers.end()) {
+      give_back = std::move(borrowed->second);
+      borrowed_buffers.erase(borrowed);
+    }
   }
   string->word2 = 0;
-  std::free(string->buffer);
+  if (give_back) {
+    give_back();
+  } else {
+    std::free(string->buffer);
+  }
   std::free(string);
 }
 

@@ -59,6 +59,13 @@ class HOST_API String {
   static String filled(std::size_t capacity,
                        const std::function<std::ptrdiff_t(char *, std::size_t)> &fill,
                        uint32_t encoding = REAL_ENCODING_NONE);
+  // A new host string whose bytes are the first `size` bytes of the open regular file `fd`,
+  // mapped rather than copied: a page of the file is read in when it is first touched, so a
+  // program's memory follows what is read of it. Should the file be cut shorter while the string
+  // lives, the part gone reads as zeros and cut_short() says so. Nil when `size` is 0 or the
+  // file cannot be mapped (a program reads it then). The string is the file as it was mapped:
+  // later writes to the file may show through it, as they would through any mapping.
+  static String mapped_file(int fd, std::size_t size, uint32_t encoding = REAL_ENCODING_NONE);
   String(const String &other);
   String(String &&other) noexcept;
   String &operator=(String other) noexcept;
@@ -72,6 +79,9 @@ class HOST_API String {
   std::string_view bytes() const;
   // REAL_ENCODING_NONE for nil.
   uint32_t encoding() const;
+  // True when the bytes are a mapped file's (mapped_file) and the file is shorter than they are,
+  // or was when they were read (what was gone read as zeros).
+  bool cut_short() const;
   // The text as UTF-8, converted from the string's encoding (0xFFFF read as Mac Roman).
   // Throws std::runtime_error when the bytes are not valid in that encoding.
   std::string text() const;

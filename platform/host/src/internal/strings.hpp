@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ namespace host::detail {
 // A new string with one reference, or nil when out of memory; its bytes zeros when `bytes` is
 // null.
 REALstring new_string(const void *bytes, std::size_t size, uint32_t encoding);
+// A new string with one reference over a buffer made elsewhere (text at buffer + 1, `size`
+// bytes, a zero byte after them): `give_back` runs in place of freeing the buffer when the last
+// reference goes. Nil when out of memory; the buffer is the caller's again then.
+REALstring new_string_over(char *buffer, std::size_t size, uint32_t encoding,
+                           std::function<void()> give_back);
 bool is_live_string(const void *string);
 void retain_string(REALstring string, const char *entry);
 void release_string(REALstring string, const char *entry);
