@@ -84,9 +84,9 @@ TEST_F(HostTest, MappedFileCutShorterReadsAsZerosAndSaysSo) {
     const char *what;
     std::size_t size, kept, zeros_from;
   };
-  for (const Case &c : {Case{"to nothing", 4 * page + 5, 0, 0},
-                        Case{"to a page", 4 * page + 5, page, page},
-                        Case{"within the last page", 2 * page + 100, 2 * page + 10, 2 * page + 100}}) {
+  for (const Case &c :
+       {Case{"to nothing", 4 * page + 5, 0, 0}, Case{"to a page", 4 * page + 5, page, page},
+        Case{"within the last page", 2 * page + 100, 2 * page + 10, 2 * page + 100}}) {
     SCOPED_TRACE(c.what);
     const std::string bytes = pattern(c.size);
     TemporaryFile file(bytes);

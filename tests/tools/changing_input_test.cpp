@@ -14,13 +14,12 @@
 namespace tooltest {
 namespace {
 
-// One run's outcome is sound when it describes the image whole, or fails with one line saying
-// why; a signal's death is never sound.
-void ExpectSound(const QvxRun &run, const std::string &file) {
+// One run's outcome is sound when it does its work whole (standard output holding `says`), or
+// fails with one line saying why; a signal's death is never sound.
+void ExpectSound(const QvxRun &run, const std::string &file, const std::string &says) {
   ASSERT_NE(run.status, -1) << "killed by a signal\n" << run.err;
   if (run.status == 0) {
-    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
-    EXPECT_NE(run.out.find("JPEG"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(says), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
   } else {
     EXPECT_EQ(run.status, 1);
@@ -29,6 +28,8 @@ void ExpectSound(const QvxRun &run, const std::string &file) {
   }
 }
 
+// info and convert map the file as the host string handed to "initWithData"; load hands its
+// file URL to "initWithContentsOfURL", and AppKit maps it.
 TEST(ToolChangingInput, AFileCutShorterWhileReadGivesAReasonNotACrash) {
   qvxtest::ScratchFolder folder;
   const std::string file = folder / "changing.jpg";
@@ -48,16 +49,25 @@ TEST(ToolChangingInput, AFileCutShorterWhileReadGivesAReasonNotACrash) {
     }
     if (fd >= 0) close(fd);
   });
-  int failed = 0;
-  for (int run = 0; run < 40; ++run) {
-    QvxRun result = RunQvx({"info", file});
-    ExpectSound(result, file);
-    failed += result.status != 0;
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  for (const Case &c :
+       {Case{{"info", file}, "changing.jpg: JPEG, 500x333 pixels"},
+        Case{{"convert", file, folder / "out.png"}, ""}, Case{{"load", file}, "500x333 pixels"}}) {
+    SCOPED_TRACE(c.args.front());
+    int failed = 0;
+    for (int run = 0; run < 30; ++run) {
+      QvxRun result = RunQvx(c.args);
+      ExpectSound(result, file, c.says);
+      failed += result.status != 0;
+    }
+    EXPECT_GT(failed, 0) << "the file changed under every run, yet none noticed";
   }
   done = true;
   cutter.join();
-  EXPECT_GT(cuts.load(), 40);
-  EXPECT_GT(failed, 0) << "the file changed under every run, yet none noticed";
+  EXPECT_GT(cuts.load(), 90);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // read, an endless input at the cap, and a FIFO is read to its end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "corpus_files.hpp"
@@ -67,6 +69,43 @@ TEST(ToolInputLimit, AFifoIsReadToItsEnd) {
     unlink(fifo.c_str());
   }
   EXPECT_EQ(qvxtest::ReadFile(folder / "out.png").substr(0, 4), "\x89PNG");
+}
+
+// A regular file is mapped, not read: memory follows what the decoder reads of it. A JPEG ends
+// at its end-of-image marker, so a large tail after it (a phone's "motion photo" carries its
+// video there) is never touched. The tail here is a hole, so the file takes no disk.
+TEST(ToolInputLimit, MemoryFollowsWhatTheDecoderReadsNotTheFileSize) {
+  qvxtest::ScratchFolder folder;
+  const std::string file = folder / "tailed.jpg";
+  qvxtest::WriteFile(file, qvxtest::ReadFile(qvxtest::CorpusPath("jpeg/hopper.jpg")));
+  const off_t size = off_t(192) << 20;
+  ASSERT_EQ(truncate(file.c_str(), size), 0);
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"info", file},
+        {"load", file},
+        {"convert", file, folder / "out.png", "--size", "64"}}) {
+    QvxRun run = RunQvx(args);
+    EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+    EXPECT_LT(run.peak_kib, size / 1024 / 3) << args[0] << " held most of the file";
+  }
+}
+
+// Where a file cannot be mapped it is read as before, with the same result.
+TEST(ToolInputLimit, AFileThatCannotBeMappedIsRead) {
+  qvxtest::ScratchFolder folder;
+  const std::string file = qvxtest::CorpusPath("jpeg/hopper.jpg");
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"info", file},
+        {"load", file},
+        {"convert", file, folder / "out.png", "--size", "64"}}) {
+    QvxRun mapped = RunQvx(args);
+    setenv("QVX_FAULT", "imaging.file.map:1:sticky", 1);
+    QvxRun read = RunQvx(args);
+    unsetenv("QVX_FAULT");
+    EXPECT_EQ(read.status, 0) << args[0] << ": " << read.err;
+    EXPECT_EQ(read.out, mapped.out) << args[0];
+    EXPECT_EQ(read.err, mapped.err) << args[0];
+  }
 }
 
 }  // namespace

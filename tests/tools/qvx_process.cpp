@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -92,7 +93,11 @@ QvxRun RunQvx(const std::vector<std::string> &args, const QvxInput &input) {
     close(master);
   }
   int raw = 0;
-  if (spawned == 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+  struct rusage usage {};
+  if (spawned == 0 && wait4(pid, &raw, 0, &usage) == pid) {
+    if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+    run.peak_kib = usage.ru_maxrss;
+  }
   run.out = qvxtest::ReadFile(out_path);
   if (!input.stderr_on_terminal) run.err = qvxtest::ReadFile(err_path);
   std::remove(out_path.c_str());

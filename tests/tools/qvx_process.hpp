@@ -18,6 +18,7 @@ struct QvxRun {
   int status = -1;  // the exit status; -1 when the program did not exit normally
   std::string out;
   std::string err;
+  long peak_kib = 0;  // the most memory it held at once (resident, KiB)
 };
 
 struct QvxInput {

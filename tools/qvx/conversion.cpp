@@ -78,7 +78,7 @@ std::string dropped_images(const host::Object &image, std::string_view bytes, Im
 Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s, std::string &note) {
   Outcome<host::String> input = read_input(job.input, s.max_input);
   if (!input) return Bytes::fail(input.error());
-  Outcome<host::Object> image = load_image(*input);
+  Outcome<host::Object> image = load_input(job.input, *input, s.max_input);
   std::string_view bytes = input->bytes();
   if (!image) return Bytes::fail(image.error());
   ImageFormat format = job.format;
@@ -88,6 +88,8 @@ Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s, std
     format = *found;
   }
   note = dropped_images(*image, bytes, format, s.transform);
+  // The last read of the input's bytes: a file cut shorter since the load reads as zeros there.
+  if (input->cut_short()) return Bytes::fail(kChangedWhileRead);
   Outcome<host::Object> transformed = transform_image(*image, s.transform);
   if (!transformed) return Bytes::fail(transformed.error());
   return encoded(*transformed, EncodeRequest{format, s.quality, s.tiff_compression},

@@ -68,13 +68,15 @@ std::vector<InfoField> describe_file(const std::string &file, uint64_t max_input
   reason = run_in_image_scope([&]() -> std::string {
     Outcome<host::String> bytes = read_input(file, max_input);
     if (!bytes) return bytes.error();
-    Outcome<host::Object> image = load_image(*bytes);
+    // Taken before the load, which notices a file cut shorter up to its end.
+    std::optional<ImageFormat> format = format_from_signature(bytes->bytes());
+    Outcome<host::Object> image = load_input(file, *bytes, max_input);
     if (!image) return image.error();
     Outcome<ImageFacts> facts = read_image_facts(*image);
     if (!facts) return facts.error();
     Outcome<ImageAttributes> attributes = read_image_attributes(*image);
     if (!attributes) return attributes.error();
-    fields = info_fields(format_from_signature(bytes->bytes()), *facts, *attributes);
+    fields = info_fields(format, *facts, *attributes);
     return "";
   });
   return fields;

@@ -15,6 +15,7 @@
 #include "bundle_loading.hpp"
 #include "commands.hpp"
 #include "fact_text.hpp"
+#include "file_urls.hpp"
 #include "image_facts.hpp"
 #include "image_scope.hpp"
 #include "input_limit.hpp"
@@ -39,35 +40,6 @@ bool is_url(const std::string &text) {
     }
   }
   return true;
-}
-
-// The path's bytes with everything but unreserved characters and '/' percent-encoded.
-std::string percent_encoded(const std::string &path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-// The file URL of a path: its folder made absolute and free of ".", ".." and links, the name
-// kept as given (a link stays the link it is).
-Outcome<std::string> file_url(const std::string &path) {
-  char *folder = realpath(folder_of(path).c_str(), nullptr);
-  if (folder == nullptr) return Outcome<std::string>::fail(std::strerror(errno));
-  std::string absolute = folder;
-  std::free(folder);
-  std::string name(name_of(path));
-  if (name == "." || name == "..") return Outcome<std::string>::fail(std::strerror(EISDIR));
-  if (!absolute.ends_with('/')) absolute += '/';
-  return Outcome<std::string>::ok("file://" + percent_encoded(absolute + name));
 }
 
 // Why a file cannot be an image before Cocoa is asked; empty when it can be read.

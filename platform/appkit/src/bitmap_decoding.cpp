@@ -109,8 +109,14 @@ bool Decoded(const appkit::DataBytes &encoded, const imaging::DecodeOptions &opt
 }
 
 // Where a waiting JPEG or WebP finds its file: the NSData's copy (the same object when
-// immutable), else a copy of the bytes. False when memory runs out.
+// immutable), the mapped file, else a copy of the bytes. False when memory runs out.
 bool KeepFile(const appkit::DataBytes &encoded, appkit::PendingDecode &pending) {
+  if (encoded.file != nullptr) {
+    pending.file = encoded.file;
+    pending.bytes = encoded.bytes;
+    pending.size = encoded.size;
+    return true;
+  }
   if (encoded.data != nullptr) {
     pending.data = objc::Retained<>::adopt(objc::send<id>(encoded.data, objc::sel<"copy">()));
     if (!pending.data) return false;
@@ -202,7 +208,7 @@ DataBytes BytesOfData(id data) {
   }
   const void *bytes = objc::send<const void *>(data, objc::sel<"bytes">());
   unsigned length = objc::send<unsigned>(data, objc::sel<"length">());
-  return {static_cast<const std::uint8_t *>(bytes), length, data};
+  return {static_cast<const std::uint8_t *>(bytes), length, data, nullptr};
 }
 
 bool DecodeRepresentations(const DataBytes &encoded, const imaging::DecodeOptions &options,

@@ -10,6 +10,7 @@
 #include "bitmap_store.hpp"
 #include "imaging/bitmap.hpp"
 #include "imaging/codecs.hpp"
+#include "imaging/mapped_file.hpp"
 #include "objc/retained.hpp"
 
 namespace appkit {
@@ -43,12 +44,13 @@ struct DrawingPixels {
 };
 bool PixelsForDrawing(id representation, double need_width, double need_height, DrawingPixels &out);
 
-// Image file bytes, and the NSData they are the bytes of when they come from one (nil when the
-// caller holds them only for the call).
+// Image file bytes, and the NSData they are the bytes of when they come from one, or the mapped
+// file they are (both nil when the caller holds them only for the call).
 struct DataBytes {
   const std::uint8_t *bytes = nullptr;
   std::size_t size = 0;
   id data = nullptr;
+  std::shared_ptr<imaging::MappedFile> file;
 };
 // The bytes and length of an NSData (nil gives none); raises NSInvalidArgumentException for an
 // object that is not NSData.
@@ -57,7 +59,8 @@ DataBytes BytesOfData(id data);
 // Decodes image file bytes into one new NSBitmapImageRep per page, in page order; false, with
 // `out` empty and nothing left allocated, when the bytes do not decode or memory runs out. A
 // JPEG is checked at an eighth of its size and its pixels wait until first asked for, over its
-// NSData (a copy, which for immutable data is the same object) or else a copy of the bytes.
+// NSData (a copy, which for immutable data is the same object), its mapped file, or else a copy
+// of the bytes.
 bool DecodeRepresentations(const DataBytes &encoded, const imaging::DecodeOptions &options,
                            std::vector<objc::Retained<>> &out);
 

@@ -22,6 +22,7 @@
 #include "imaging/bitmap.hpp"
 #include "imaging/codecs.hpp"
 #include "imaging/color_profile.hpp"
+#include "imaging/mapped_file.hpp"
 #include "objc/retained.hpp"
 
 namespace appkit {
@@ -61,10 +62,11 @@ bool LayoutFromRequest(const PlaneRequest &request, PixelLayout &out);
 // A JPEG file whose pixels are decoded on first use, and its latest scaled decode (the load's
 // check at first): `scaled` holds the pixels at 1/scaled_denom of the size, or none.
 struct PendingDecode {
-  const std::uint8_t *bytes = nullptr;  // the file: in `data` or in `own_bytes`
+  const std::uint8_t *bytes = nullptr;  // the file: in `data`, `file` or `own_bytes`
   std::size_t size = 0;
-  objc::Retained<> data;                // an immutable NSData holding the file
-  std::vector<std::uint8_t> own_bytes;  // else a copy of it
+  objc::Retained<> data;                      // an immutable NSData holding the file
+  std::shared_ptr<imaging::MappedFile> file;  // or the file mapped
+  std::vector<std::uint8_t> own_bytes;        // else a copy of it
   imaging::DecodeOptions options;
   imaging::Bitmap scaled;
   int scaled_denom = 0;

@@ -21,9 +21,15 @@ id Refuse(id self) {
 
 // The pages of the file's own image, when it holds one that decodes.
 bool FileImage(const std::string &path, std::vector<objc::Retained<>> &reps) {
-  std::vector<std::uint8_t> bytes;
-  return appkit::ReadFileBytes(path, bytes) &&
-         appkit::DecodeRepresentations({bytes.data(), bytes.size()}, {}, reps);
+  appkit::ResourceBytes bytes;
+  if (!appkit::ReadFileBytes(path, bytes) ||
+      !appkit::DecodeRepresentations({bytes.data(), bytes.size(), nullptr, bytes.mapped}, {},
+                                     reps)) {
+    return false;
+  }
+  if (!bytes.cut_short()) return true;
+  reps.clear();
+  return false;
 }
 
 id InitWithIconRef(id self, SEL, IconRef icon) {

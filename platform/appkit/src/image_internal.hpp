@@ -40,6 +40,10 @@ struct DataBytes;  // bitmap_rep_internal.hpp
 // Decodes the bytes (nil gives nothing) into the image freshly allocated as self; releases self
 // and answers nil when they do not decode.
 id InitImageFromBytes(id self, const DataBytes &encoded, bool apply_orientation);
+// The same of a file's or URL's bytes, the file's orientation applied; nil too when the file was
+// cut shorter while it was read.
+struct ResourceBytes;  // resource_loading.hpp
+id InitImageFromResource(id self, const ResourceBytes &bytes);
 
 // A new image (+1) of the system image with that name ("NSCaution", "NSApplicationIcon",
 // "NSComputer", "NSFolder"), drawn now; nil for any other name or when drawing runs out of

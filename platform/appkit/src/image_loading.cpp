@@ -43,13 +43,13 @@ id InitWithContentsOfFile(id self, SEL, id path) {
   if (path != nullptr && objc::is_kind_of(path, objc::cls<"NSString">())) {
     text = CFStringGetCStringPtr(static_cast<CFStringRef>(path), kCFStringEncodingUTF8);
   }
-  std::vector<std::uint8_t> bytes;
+  appkit::ResourceBytes bytes;
   if (text == nullptr) {
     appkit::SetLastLoadFailure("not a path");
     return Refuse(self);
   }
   if (!appkit::ReadFileBytes(text, bytes)) return Refuse(self);
-  return appkit::InitImageFromBytes(self, {bytes.data(), bytes.size()}, true);
+  return appkit::InitImageFromResource(self, bytes);
 }
 
 NSString *TypeNamed(CFStringRef uti) {
@@ -104,6 +104,14 @@ id InitImageFromBytes(id self, const DataBytes &encoded, bool apply_orientation)
   id image = FinishImageInit(self, reps);
   SetLastLoadFailure(image != nullptr ? "" : "the image could not be made");
   return image;
+}
+
+id InitImageFromResource(id self, const ResourceBytes &bytes) {
+  id image = InitImageFromBytes(self, {bytes.data(), bytes.size(), nullptr, bytes.mapped}, true);
+  if (!bytes.cut_short()) return image;
+  if (image != nullptr) objc_release(image);
+  SetLastLoadFailure(kChangedWhileRead);
+  return nullptr;
 }
 
 void RegisterImageLoading() {

@@ -44,7 +44,7 @@ std::string SchemeOf(CFURLRef url) {
 }
 
 // A file: URL names a file of this machine: no host, or "localhost".
-bool ReadFileURL(CFURLRef url, std::vector<std::uint8_t> &out) {
+bool ReadFileURL(CFURLRef url, appkit::ResourceBytes &out) {
   std::string host = TakeText(CFURLCopyHostName(url));
   std::transform(host.begin(), host.end(), host.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
@@ -72,7 +72,7 @@ bool FetchHttpURL(CFURLRef url, std::vector<std::uint8_t> &out) {
   return appkit::FetchHttpBytes(address, out);
 }
 
-bool BytesOfURL(id object, std::vector<std::uint8_t> &out) {
+bool BytesOfURL(id object, appkit::ResourceBytes &out) {
   if (object == nullptr || !objc::is_kind_of(object, objc::cls<"NSURL">())) {
     appkit::SetLastLoadFailure("not a URL");
     return false;
@@ -80,18 +80,18 @@ bool BytesOfURL(id object, std::vector<std::uint8_t> &out) {
   CFURLRef url = reinterpret_cast<CFURLRef>(object);
   const std::string scheme = SchemeOf(url);
   if (scheme == "file") return ReadFileURL(url, out);
-  if (scheme == "http" || scheme == "https") return FetchHttpURL(url, out);
+  if (scheme == "http" || scheme == "https") return FetchHttpURL(url, out.read);
   appkit::SetLastLoadFailure("URLs of the scheme '" + scheme + "' are not loaded");
   return false;
 }
 
 id InitWithContentsOfURL(id self, SEL, id url) {
-  std::vector<std::uint8_t> bytes;
+  appkit::ResourceBytes bytes;
   if (!BytesOfURL(url, bytes)) {
     objc_release(self);
     return nullptr;
   }
-  return appkit::InitImageFromBytes(self, {bytes.data(), bytes.size()}, true);
+  return appkit::InitImageFromResource(self, bytes);
 }
 
 }  // namespace

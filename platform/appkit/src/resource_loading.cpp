@@ -148,27 +148,33 @@ void SetLoadLimits(const LoadLimits &limits) {
   Limits() = limits;
 }
 
-bool ReadFileBytes(const std::string &path, std::vector<std::uint8_t> &out) {
-  out.clear();
-  if (qvx_fault_hit("appkit.file.read")) return Refused("the file could not be read", out);
+const char *const kChangedWhileRead = "the file ended early (it changed while it was read)";
+
+bool ReadFileBytes(const std::string &path, ResourceBytes &out) {
+  out.mapped.reset();
+  std::vector<std::uint8_t> &bytes = out.read;
+  bytes.clear();
+  if (qvx_fault_hit("appkit.file.read")) return Refused("the file could not be read", bytes);
   FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   struct stat info {};
-  if (file.fd < 0 || fstat(file.fd, &info) != 0) return Refused(std::strerror(errno), out);
-  if (S_ISDIR(info.st_mode)) return Refused(std::strerror(EISDIR), out);
+  if (file.fd < 0 || fstat(file.fd, &info) != 0) return Refused(std::strerror(errno), bytes);
+  if (S_ISDIR(info.st_mode)) return Refused(std::strerror(EISDIR), bytes);
   const std::size_t limit = CurrentLoadLimits().max_bytes;
-  if (!S_ISREG(info.st_mode)) return ReadStream(file.fd, limit, out);
-  if (std::uint64_t(info.st_size) > limit) return Refused("larger than " + SizeText(limit), out);
+  if (!S_ISREG(info.st_mode)) return ReadStream(file.fd, limit, bytes);
+  if (std::uint64_t(info.st_size) > limit) return Refused("larger than " + SizeText(limit), bytes);
+  out.mapped = imaging::MappedFile::map(file.fd, std::size_t(info.st_size));
+  if (out.mapped != nullptr) return true;
   try {
-    out.resize(std::size_t(info.st_size));
+    bytes.resize(std::size_t(info.st_size));
   } catch (const std::bad_alloc &) {
-    return Refused("out of memory", out);
+    return Refused("out of memory", bytes);
   }
   std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = read(file.fd, out.data() + done, out.size() - done);
+  while (done < bytes.size()) {
+    ssize_t n = read(file.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Refused(std::strerror(errno), out);
-    if (n == 0) return Refused("the file ended early (it changed while it was read)", out);
+    if (n < 0) return Refused(std::strerror(errno), bytes);
+    if (n == 0) return Refused(kChangedWhileRead, bytes);
     done += std::size_t(n);
   }
   return true;

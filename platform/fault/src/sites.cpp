@@ -26,6 +26,7 @@ const qvx_fault_site kSites[] = {
     {"imaging.alloc", "the pixel memory of a bitmap"},
     {"imaging.surface", "the pixel memory of a drawing surface"},
     {"imaging.pixman.image", "a pixman image header over a surface's pixels or of one colour"},
+    {"imaging.file.map", "mapping a file's bytes (the reader reads them instead)"},
     {"imaging.decode.png", "decoding a PNG file"},
     {"imaging.decode.jpeg", "decoding a JPEG file"},
     {"imaging.decode.gif", "decoding a GIF file"},

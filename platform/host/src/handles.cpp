@@ -110,6 +110,8 @@ std::string_view String::bytes() const { return detail::string_bytes(string_); }
 
 uint32_t String::encoding() const { return detail::string_encoding(string_); }
 
+bool String::is_mapped_file() const { return detail::is_mapped_string(string_); }
+
 bool String::cut_short() const { return detail::mapped_string_cut_short(string_); }
 
 std::string String::text() const {

@@ -79,6 +79,8 @@ class HOST_API String {
   std::string_view bytes() const;
   // REAL_ENCODING_NONE for nil.
   uint32_t encoding() const;
+  // True when the bytes are a mapped file's (mapped_file).
+  bool is_mapped_file() const;
   // True when the bytes are a mapped file's (mapped_file) and the file is shorter than they are,
   // or was when they were read (what was gone read as zeros).
   bool cut_short() const;
