@@ -2,6 +2,7 @@
 // and a file cut shorter while mapped.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -102,18 +103,26 @@ TEST_F(HostTest, MappedFileCutShorterReadsAsZerosAndSaysSo) {
   EXPECT_EQ(host.counts().strings, 0u);
 }
 
+// Such a fault goes on to the handler there was before (a sanitizer's, which reports it and
+// exits), or else ends the process with SIGBUS; either way the read past the end never returns.
 TEST_F(HostTest, BusErrorsOutsideMappedFilesStillEndTheProcess) {
   TemporaryFile file(pattern(8192));
   host::String s = host::String::mapped_file(file.fd(), 8192);  // the handler is in place
   ASSERT_TRUE(s);
+  constexpr int kReadReturned = 42;
+  auto ended_at_the_fault = [](int status) {
+    return WIFSIGNALED(status) ? WTERMSIG(status) == SIGBUS
+                               : WIFEXITED(status) && WEXITSTATUS(status) != kReadReturned;
+  };
   EXPECT_EXIT(
       {
         TemporaryFile other(pattern(8192));
         void *mapped = mmap(nullptr, 8192, PROT_READ, MAP_SHARED, other.fd(), 0);
-        if (ftruncate(other.fd(), 0) != 0) std::_Exit(3);
-        std::_Exit(static_cast<volatile char *>(mapped)[4096]);
+        if (mapped == MAP_FAILED || ftruncate(other.fd(), 0) != 0) std::abort();
+        (void)static_cast<volatile char *>(mapped)[4096];
+        std::_Exit(kReadReturned);
       },
-      testing::KilledBySignal(SIGBUS), "");
+      ended_at_the_fault, "");
 }
 
 }  // namespace
