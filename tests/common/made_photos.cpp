@@ -111,6 +111,9 @@ HeifHandle EncodeInto(heif_context *context, const HeifStill &s) {
   std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options *)> options(
       heif_encoding_options_alloc(), heif_encoding_options_free);
   options->image_orientation = heif_orientation(s.orientation);
+  // libheif pads the coded picture and crops it back with a clap box when its workaround for
+  // macOS readers (a grid image in place of the box) is off.
+  if (s.cropped) options->macOS_compatibility_workaround = 0;
   // libheif leaves the nclx box out for old macOS readers unless told otherwise.
   if (s.nclx_primaries != 0) options->macOS_compatibility_workaround_no_nclx_profile = 0;
   heif_image_handle *handle = nullptr;

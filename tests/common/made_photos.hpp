@@ -63,8 +63,9 @@ struct HeifStill {
   int width = 16;
   int height = 12;
   bool alpha = false;
-  int bits = 8;         // 8, 10 or 12
-  int orientation = 1;  // 1..8, written as irot/imir
+  int bits = 8;          // 8, 10 or 12
+  int orientation = 1;   // 1..8, written as irot/imir
+  bool cropped = false;  // coded padded to whole blocks, with a clap box that crops it back
   int quality = 90;
   bool lossless = false;
   Bytes exif;              // a TIFF structure for an Exif item, when not empty

@@ -131,40 +131,47 @@ std::uint32_t colour_gap(const codec_test::Rgba &a, const codec_test::Rgba &b) {
   return std::max({gap(a.r, b.r), gap(a.g, b.g), gap(a.b, b.b)});
 }
 
-// irot/imir, written by libheif for each EXIF code: libheif turns the pixels unless asked not
-// to, and the decoded orientation is the code whose turning gives the upright picture from the
-// stored one, whether it was applied or not.
+// irot/imir, written by libheif for each EXIF code, on pictures coded as they are and coded
+// padded with a clap box that crops them: libheif turns the pixels unless asked not to, the
+// cropping holds either way, and the decoded orientation is the code whose turning gives the
+// upright picture from the stored one, whether it was applied or not.
 TEST(CodecHeif, RotationAndMirroringAreAppliedUnlessAskedNotTo) {
-  for (int orientation = 1; orientation <= 8; ++orientation) {
-    SCOPED_TRACE(orientation);
-    HeifStill turned = still(24, 16);
-    turned.orientation = orientation;
-    turned.lossless = true;
-    const Bytes heif = qvxtest::MakeHeif(turned);
-    ASSERT_FALSE(heif.empty());
-    const Decoded upright = decode_bytes(heif);
-    ASSERT_EQ(upright.pages.size(), 1u);
-    EXPECT_EQ(upright.orientation, orientation);
-    const bool swapped = orientation >= 5;
-    EXPECT_EQ(upright.width, swapped ? 16 : 24);
-    expect_as_libheif(upright.pages[0], qvxtest::HeifReferenceDecode(heif));
-    imaging::DecodeOptions as_stored;
-    as_stored.apply_orientation = false;
-    const Decoded raw = decode_bytes(heif, as_stored);
-    ASSERT_EQ(raw.pages.size(), 1u);
-    EXPECT_EQ(raw.orientation, orientation);
-    EXPECT_EQ(raw.width, 24);
-    expect_as_libheif(raw.pages[0], qvxtest::HeifReferenceDecode(heif, true));
-    std::uint32_t worst = 0;
-    for (int y = 0; y < upright.height; ++y) {
-      for (int x = 0; x < upright.width; ++x) {
-        int sx = 0, sy = 0;
-        stored_position(raw.orientation, raw.width, raw.height, x, y, sx, sy);
-        worst = std::max(worst, colour_gap(codec_test::pixel(upright.pages[0], x, y),
-                                           codec_test::pixel(raw.pages[0], sx, sy)));
+  for (bool cropped : {false, true}) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE(std::to_string(orientation) + (cropped ? " cropped" : ""));
+      HeifStill turned = still(24, 16);
+      turned.orientation = orientation;
+      turned.lossless = true;
+      turned.cropped = cropped;
+      const Bytes heif = qvxtest::MakeHeif(turned);
+      ASSERT_FALSE(heif.empty());
+      const Decoded upright = decode_bytes(heif);
+      ASSERT_EQ(upright.pages.size(), 1u);
+      EXPECT_EQ(upright.orientation, orientation);
+      const bool swapped = orientation >= 5;
+      EXPECT_EQ(upright.width, swapped ? 16 : 24);
+      EXPECT_EQ(upright.height, swapped ? 24 : 16);
+      expect_as_libheif(upright.pages[0], qvxtest::HeifReferenceDecode(heif));
+      imaging::DecodeOptions as_stored;
+      as_stored.apply_orientation = false;
+      const Decoded raw = decode_bytes(heif, as_stored);
+      ASSERT_EQ(raw.pages.size(), 1u);
+      EXPECT_EQ(raw.orientation, orientation);
+      ASSERT_EQ(raw.width, 24);
+      ASSERT_EQ(raw.height, 16);
+      // Uncropped, libheif's own picture without its transformations is the stored one.
+      if (!cropped) expect_as_libheif(raw.pages[0], qvxtest::HeifReferenceDecode(heif, true));
+      std::uint32_t worst = 0;
+      for (int y = 0; y < upright.height; ++y) {
+        for (int x = 0; x < upright.width; ++x) {
+          int sx = 0, sy = 0;
+          stored_position(raw.orientation, raw.width, raw.height, x, y, sx, sy);
+          worst = std::max(worst, colour_gap(codec_test::pixel(upright.pages[0], x, y),
+                                             codec_test::pixel(raw.pages[0], sx, sy)));
+        }
       }
+      EXPECT_LT(worst, 1024u) << "the upright picture is the stored one turned as the code says";
     }
-    EXPECT_LT(worst, 1024u) << "the upright picture is the stored one turned as the code says";
   }
 }
 

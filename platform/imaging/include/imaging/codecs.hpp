@@ -29,9 +29,9 @@
 //    BI_PNG bitmaps decode their embedded stream.
 //  - HEIF/HEIC (libheif, HEVC by libde265): the primary image only, whatever other top-level
 //    images the file holds; 8-bit RGB, RGBA when it has an alpha plane, 10 and 12-bit images at
-//    16 bits widened to the full range; rotation and mirroring (irot/imir) and cropping applied
-//    by libheif when orientation is asked for, none of them otherwise; orientation is the EXIF
-//    code of the rotation and mirroring. Resolution from the Exif item's X/YResolution.
+//    16 bits widened to the full range; cropping (clap) always applied, rotation and mirroring
+//    (irot/imir) when orientation is asked for; orientation is the EXIF code of the rotation
+//    and mirroring. Resolution from the Exif item's X/YResolution.
 //  - WebP (libwebp): lossy and lossless, 8-bit RGB or RGBA with alpha; an animation gives its
 //    first frame on the canvas as RGBA (the rest of the canvas transparent) and frame_count its
 //    frames. The EXIF chunk's orientation is read and, when asked, applied; its resolution is

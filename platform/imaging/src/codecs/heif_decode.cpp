@@ -11,6 +11,7 @@
 #include "codecs/exif.hpp"
 #include "codecs/heif.hpp"
 #include "codecs/limits.hpp"
+#include "codecs/orientation.hpp"
 
 namespace imaging::codec {
 
@@ -95,10 +96,10 @@ heif_chroma chroma_of(const HeifReader &r) {
   return r.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
 }
 
-Result<> decode_primary(HeifReader &r, bool apply_orientation) {
+// With every transformation applied: libheif can leave out only all of them, cropping too.
+Result<> decode_primary(HeifReader &r) {
   std::unique_ptr<heif_decoding_options, OptionsRelease> options(heif_decoding_options_alloc());
   if (options == nullptr) return failure(Failure::OutOfMemory, "out of memory");
-  options->ignore_transformations = apply_orientation ? 0 : 1;
   heif_image *image = nullptr;
   const heif_error decoded =
       heif_decode_image(r.primary.get(), &image, heif_colorspace_RGB, chroma_of(r), options.get());
@@ -191,10 +192,15 @@ Result<> decode_heif(const std::uint8_t *bytes, std::size_t size, DecodeJob &job
   heif_item_id primary = 0;
   if (heif_context_get_primary_image_ID(reader.context.get(), &primary).code == heif_error_Ok)
     out.orientation = heif_item_orientation(bytes, size, primary);
-  if (Result<> r = decode_primary(reader, job.options.apply_orientation); !r) return r;
+  if (Result<> r = decode_primary(reader); !r) return r;
   Bitmap bitmap;
   if (Result<> r = copy_pixels(reader, job.budget, bitmap); !r) return r;
   reader.image.reset();
+  // Left as stored, the picture keeps its cropping: the turn libheif made is turned back.
+  if (!job.options.apply_orientation) {
+    const int undo = inverse_orientation(out.orientation);
+    if (Result<> r = apply_orientation(bitmap, undo, job.budget); !r) return r;
+  }
   read_resolution(reader, bitmap);
   Result<ProfileRef> profile = read_profile(reader, job.budget);
   if (!profile) return std::move(profile).error();

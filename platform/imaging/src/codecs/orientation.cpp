@@ -64,6 +64,12 @@ void move_pixels(const Bitmap &from, Bitmap &to, int orientation) {
 
 }  // namespace
 
+int inverse_orientation(int orientation) {
+  if (orientation == 6) return 8;
+  if (orientation == 8) return 6;
+  return orientation;
+}
+
 bool orientation_swaps_axes(int orientation) { return orientation >= 5 && orientation <= 8; }
 
 Result<> apply_orientation(Bitmap &bitmap, int orientation, LoadBudget &budget) {

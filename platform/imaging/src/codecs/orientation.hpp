@@ -10,6 +10,10 @@ namespace imaging::codec {
 // True for the codes 5..8, whose upright image swaps width and height.
 bool orientation_swaps_axes(int orientation);
 
+// The code whose turning undoes `orientation`'s: 6 and 8 undo each other, every other code
+// undoes itself.
+int inverse_orientation(int orientation);
+
 // Replaces `bitmap` (taken from `budget`) with its upright form, whose memory the budget gives
 // in place of the stored form's. Codes outside 2..8 leave it as it is. Fails only when the new
 // pixels cannot be had (then `bitmap` is unchanged).
