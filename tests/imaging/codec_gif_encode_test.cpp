@@ -93,15 +93,37 @@ struct WorkerLimit {
   ~WorkerLimit() { imaging::set_worker_limit(0); }
 };
 
-TEST(CodecGifEncode, PhotoKeepsThePaletteQuality) {
-  const Bitmap source = photo();
-  const Bitmap gif = decode_gif(encode_gif(source));
-  ASSERT_EQ(gif.width, source.width);
-  ASSERT_EQ(gif.height, source.height);
-  // The writer before its palette came from a sample and its pixels were mapped in bands
-  // (libimagequant's palette from every pixel, and its own remapping and dithering) measured
-  // 35.59 dB here; the floor is that less 0.5 dB.
-  EXPECT_GT(psnr(source, gif), 35.09);
+// A vertical gradient between two colours over 864 rows: some 200 levels a channel, each on a
+// few rows, where a palette short of steps shows as bands.
+Bitmap gradient() {
+  Bitmap b = rgb(1536, 864);
+  const int top[3] = {16, 32, 48}, bottom[3] = {224, 192, 160};
+  for (std::int32_t y = 0; y < b.height; ++y) {
+    for (int k = 0; k < 3; ++k) {
+      const double v = top[k] + double(bottom[k] - top[k]) * y / (b.height - 1);
+      for (std::int32_t x = 0; x < b.width; ++x) b.row(y)[x * 3 + k] = std::uint8_t(std::lround(v));
+    }
+  }
+  return b;
+}
+
+// The floors are what the writer measured before its palette came from a sample and its
+// pixels were mapped in bands (libimagequant's palette from every pixel, and its own remapping
+// and dithering), less 0.5 dB.
+TEST(CodecGifEncode, PaletteQualityKept) {
+  struct Case {
+    const char *name;
+    Bitmap (*make)();
+    double before;  // dB
+  };
+  for (const Case &c : {Case{"photo", photo, 35.59}, Case{"gradient", gradient, 59.28}}) {
+    SCOPED_TRACE(c.name);
+    const Bitmap source = c.make();
+    const Bitmap gif = decode_gif(encode_gif(source));
+    ASSERT_EQ(gif.width, source.width);
+    ASSERT_EQ(gif.height, source.height);
+    EXPECT_GT(psnr(source, gif), c.before - 0.5);
+  }
 }
 
 // Random colours: every pixel differs a lot from its neighbours, so no error is diffused and
@@ -139,8 +161,9 @@ TEST(CodecGifEncode, BusyPixelsTakeTheNearestColour) {
   EXPECT_EQ(wrong, 0);
 }
 
-// The photo with clear pixels along its top row, which the sample of a large picture passes
-// over, with or without a clear corner block the sample sees: with transparency asked for,
+// The photo with clear pixels in every fourth column of its top row (columns 1, 5, 9...,
+// which the palette's sample of this picture passes over), with or without a clear corner
+// block the sample sees: with transparency asked for,
 // exactly the pixels under half alpha come out clear; without, none does.
 Bitmap photo_with_clear_pixels(bool corner) {
   const Bitmap opaque = photo();
@@ -148,7 +171,7 @@ Bitmap photo_with_clear_pixels(bool corner) {
   for (std::int32_t y = 0; y < b.height; ++y) {
     for (std::int32_t x = 0; x < b.width; ++x) {
       std::uint8_t *p = b.row(y) + x * 4;
-      const bool in_row = y == 0 && x % 3 == 0;
+      const bool in_row = y == 0 && x % 4 == 1;
       const bool in_corner = corner && x >= b.width - 40 && y >= b.height - 30;
       std::memcpy(p, opaque.row(y) + x * 3, 3);
       p[3] = in_row ? 20 : in_corner ? 0 : 255;

@@ -81,8 +81,9 @@ std::vector<std::uint8_t> rgba_pixels(const Bitmap &b, bool transparency) {
   return pixels;
 }
 
-// Every step-th pixel of every step-th row, from the middle of each step × step square, with
-// the least step that keeps within kSampleBudget.
+// One pixel of each step × step square, with the least step that keeps within kSampleBudget;
+// where in its square moves from square to square, so that every row and every column of the
+// picture has pixels in the sample (a smooth gradient keeps all its steps).
 struct Sample {
   std::vector<std::uint8_t> pixels;
   std::int32_t width = 0, height = 0;
@@ -104,9 +105,9 @@ Sample sample_pixels(const RgbaPicture &picture, std::int32_t step) {
   s.pixels.resize(std::size_t(s.width) * std::size_t(s.height) * 4);
   std::uint8_t *out = s.pixels.data();
   for (std::int32_t j = 0; j < s.height; ++j) {
-    const std::int32_t y = std::min(picture.height - 1, j * step + step / 2);
     for (std::int32_t i = 0; i < s.width; ++i, out += 4) {
-      const std::int32_t x = std::min(picture.width - 1, i * step + step / 2);
+      const std::int32_t y = std::min(picture.height - 1, j * step + (i + j) % step);
+      const std::int32_t x = std::min(picture.width - 1, i * step + (i + 2 * j) % step);
       std::memcpy(out, picture.pixels + (std::size_t(y) * std::size_t(picture.width) + x) * 4, 4);
     }
   }
