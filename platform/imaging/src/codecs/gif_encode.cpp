@@ -26,7 +26,7 @@ namespace {
 constexpr const char *kPrefix = "GIF";
 // Pixels the palette is chosen from at most: libimagequant's time grows with the colours it
 // sees, and a sample this large finds the same palette quality as the whole picture.
-constexpr std::size_t kSampleBudget = std::size_t(1) << 18;
+constexpr std::size_t kSampleBudget = std::size_t(1) << 17;
 
 struct LiqRelease {
   void operator()(liq_attr *p) const { liq_attr_destroy(p); }
