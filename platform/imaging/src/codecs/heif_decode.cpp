@@ -1,6 +1,7 @@
-// libheif reads the boxes first; the primary image's size is checked against the pixel limit
-// before libheif decodes it, and its interleaved RGB(A) is then copied into the bitmap (8 bits,
-// or 16 bits for deeper images, widened to the full 16-bit range as PNG's are).
+// Built into libimaging_heif.so, which the pixel engine opens at the first HEIF decode
+// (heif_module.cpp). libheif reads the boxes first; the primary image's size is checked against the
+// pixel limit before libheif decodes it, and its interleaved RGB(A) is then copied into the bitmap
+// (8 bits, or 16 bits for deeper images, widened to the full 16-bit range as PNG's are).
 #include <libheif/heif.h>
 
 #include <cstring>
@@ -182,9 +183,7 @@ Result<ProfileRef> read_profile(const HeifReader &r, LoadBudget &budget) {
   return nclx_profile(*nclx);
 }
 
-}  // namespace
-
-Result<> decode_heif(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
+Result<> decode_here(const std::uint8_t *bytes, std::size_t size, DecodeJob &job, Decoded &out) {
   if (Result<> r = fault_check("imaging.decode.heif"); !r) return r;
   HeifReader reader;
   if (Result<> r = open_primary(reader, bytes, size); !r) return r;
@@ -209,4 +208,12 @@ Result<> decode_heif(const std::uint8_t *bytes, std::size_t size, DecodeJob &job
   return {};
 }
 
+}  // namespace
 }  // namespace imaging::codec
+
+// The module's one entry (see heif_module.cpp): decode_heif's work, its result in `result`.
+extern "C" __attribute__((visibility("default"))) void qvx_imaging_decode_heif(
+    const std::uint8_t *bytes, std::size_t size, imaging::codec::DecodeJob *job,
+    imaging::Decoded *out, imaging::Result<> *result) {
+  *result = imaging::codec::decode_here(bytes, size, *job, *out);
+}
