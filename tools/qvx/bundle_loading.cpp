@@ -20,9 +20,14 @@ std::string bundle_folder() {
 
 std::string load_family_bundles() {
   std::string folder = bundle_folder();
+  host::Host &host = host::Host::instance();
   for (const char *name : kBundles) {
-    host::LoadResult loaded = host::Host::instance().load_bundle(folder + "/" + name);
+    const std::size_t before = host.classes().size();
+    host::LoadResult loaded = host.load_bundle(folder + "/" + name);
     if (!loaded) return loaded.error;
+    // Each bundle brings classes; one that could register none (a host without the entry it
+    // registers them with) leaves nothing to use.
+    if (host.classes().size() == before) return std::string(name) + " registered no class";
   }
   return {};
 }

@@ -8,7 +8,8 @@ namespace qvx {
 
 // $QVX_BUNDLE_DIR when set, else the lib folder beside the folder holding the program.
 std::string bundle_folder();
-// Loads QVXFamily.so, then NSImageQVX.so; the reason when one cannot be loaded, else empty.
+// Loads QVXFamily.so, then NSImageQVX.so; the reason when one cannot be loaded or registers no
+// class, else empty.
 std::string load_family_bundles();
 
 }  // namespace qvx

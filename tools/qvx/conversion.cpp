@@ -3,6 +3,7 @@
 #include "atomic_output.hpp"
 #include "frame_count.hpp"
 #include "image_encoding.hpp"
+#include "image_facts.hpp"
 #include "image_loading.hpp"
 #include "image_scope.hpp"
 #include "image_transform.hpp"
@@ -57,21 +58,25 @@ Bytes encoded(const host::Object &image, const EncodeRequest &request,
 
 // The number of images the input holds: TIFF pages are representations, GIF frames beyond
 // the first are not loaded at all.
-std::size_t images_in(const host::Object &image, std::string_view bytes) {
-  if (std::size_t frames = gif_frame_count(bytes); frames > 0) return frames;
-  Outcome<host::Array> reps = call_row<host::Array>(image, "representations as NSImageRepQVX()");
-  return reps ? reps->size() : 1;
+Outcome<std::size_t> images_in(const host::Object &image, std::string_view bytes) {
+  if (std::size_t frames = gif_frame_count(bytes); frames > 0) {
+    return Outcome<std::size_t>::ok(frames);
+  }
+  Outcome<host::Array> reps = image_representations(image);
+  if (!reps) return Outcome<std::size_t>::fail(reps.error());
+  return Outcome<std::size_t>::ok(reps->size());
 }
 
 // "3 pages; only the first is written" when the output keeps one image of several: every
-// format but TIFF, and TIFF too once the image is drawn anew.
-std::string dropped_images(const host::Object &image, std::string_view bytes, ImageFormat format,
-                           const TransformRequest &transform) {
-  std::size_t count = images_in(image, bytes);
+// format but TIFF, and TIFF too once the image is drawn anew; empty when it keeps them all.
+Outcome<std::string> dropped_images(const host::Object &image, std::string_view bytes,
+                                    ImageFormat format, const TransformRequest &transform) {
+  Outcome<std::size_t> count = images_in(image, bytes);
+  if (!count) return Outcome<std::string>::fail(count.error());
   bool keeps_all = format == ImageFormat::Tiff && !transform.any() && gif_frame_count(bytes) == 0;
-  if (count <= 1 || keeps_all) return "";
+  if (*count <= 1 || keeps_all) return Outcome<std::string>::ok("");
   const char *what = gif_frame_count(bytes) > 0 ? " frames" : " pages";
-  return std::to_string(count) + what + "; only the first is written";
+  return Outcome<std::string>::ok(std::to_string(*count) + what + "; only the first is written");
 }
 
 // The encoded image, or the reason there is none.
@@ -87,7 +92,9 @@ Bytes converted_bytes(const ConversionJob &job, const ConversionSettings &s, std
     if (!found) return Bytes::fail("cannot tell its format to write it again; give --format");
     format = *found;
   }
-  note = dropped_images(*image, bytes, format, s.transform);
+  Outcome<std::string> dropped = dropped_images(*image, bytes, format, s.transform);
+  if (!dropped) return Bytes::fail(dropped.error());
+  note = *dropped;
   // The last read of the input's bytes: a file cut shorter since the load reads as zeros there.
   if (input->cut_short()) return Bytes::fail(kChangedWhileRead);
   Outcome<host::Object> transformed = transform_image(*image, s.transform);

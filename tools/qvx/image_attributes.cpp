@@ -45,12 +45,12 @@ Outcome<ColorComponents> read_components(const host::Object &color) {
   return Outcome<ColorComponents>::ok(c);
 }
 
-// Nil when the image has no background colour.
+// An image always has a background colour (clear unless set): nil is one lost on the way.
 Outcome<std::optional<ColorComponents>> read_background(const host::Object &image) {
   using Result = Outcome<std::optional<ColorComponents>>;
   Outcome<host::Object> color = get_row<host::Object>(image, "backgroundColor as variant");
   if (!color) return Result::fail(color.error());
-  if (!*color) return Result::ok(std::nullopt);
+  if (!*color) return Result::fail("the plug-in gave no background colour");
   Outcome<ColorComponents> components = read_components(*color);
   if (!components) return Result::fail(components.error());
   return Result::ok(*components);

@@ -1,5 +1,7 @@
 #include "image_facts.hpp"
 
+#include <string>
+
 namespace qvx {
 namespace {
 
@@ -27,11 +29,32 @@ Outcome<RepresentationFacts> read_representation(const host::Object &rep) {
             take(call_row<double>(rep, "width as double"), facts.width, why) &&
             take(call_row<double>(rep, "height as double"), facts.height, why);
   if (!ok) return Outcome<RepresentationFacts>::fail(why);
+  // Every representation of an image file has a colour space; none is a string lost on the way.
+  if (space.text().empty()) {
+    return Outcome<RepresentationFacts>::fail("the plug-in gave no colour space name");
+  }
   facts.color_space_name = space.text();
   return Outcome<RepresentationFacts>::ok(std::move(facts));
 }
 
 }  // namespace
+
+Outcome<host::Array> image_representations(const host::Object &image) {
+  using Result = Outcome<host::Array>;
+  Outcome<int32_t> count = call_row<int32_t>(image, "RepresentationsCount as Integer");
+  if (!count) return Result::fail(count.error());
+  Outcome<host::Array> reps = call_row<host::Array>(image, "representations as NSImageRepQVX()");
+  if (!reps) return reps;
+  if (*count <= 0) return Result::fail("the plug-in gave no representation of the image");
+  if (reps->size() != static_cast<std::size_t>(*count)) {
+    return Result::fail("the plug-in counted " + std::to_string(*count) +
+                        " representations but gave " + std::to_string(reps->size()));
+  }
+  for (std::size_t i = 0; i < reps->size(); ++i) {
+    if (!reps->at(i)) return Result::fail("the plug-in gave a nil representation");
+  }
+  return reps;
+}
 
 Outcome<ImageFacts> read_image_facts(const host::Object &image) {
   ImageFacts facts;
@@ -39,14 +62,11 @@ Outcome<ImageFacts> read_image_facts(const host::Object &image) {
   std::string why;
   bool ok = take(call_row<double>(image, "width as double"), facts.width, why) &&
             take(call_row<double>(image, "height as double"), facts.height, why) &&
-            take(call_row<int32_t>(image, "RepresentationsCount as Integer"),
-                 facts.representations_count, why) &&
-            take(call_row<host::Array>(image, "representations as NSImageRepQVX()"), reps, why);
+            take(image_representations(image), reps, why);
   if (!ok) return Outcome<ImageFacts>::fail(why);
+  facts.representations_count = static_cast<int32_t>(reps.size());
   for (std::size_t i = 0; i < reps.size(); ++i) {
-    host::Object rep = reps.at(i);
-    if (!rep) continue;
-    Outcome<RepresentationFacts> rep_facts = read_representation(rep);
+    Outcome<RepresentationFacts> rep_facts = read_representation(reps.at(i));
     if (!rep_facts) return Outcome<ImageFacts>::fail(rep_facts.error());
     facts.representations.push_back(*rep_facts);
   }

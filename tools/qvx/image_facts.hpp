@@ -34,4 +34,8 @@ struct ImageFacts {
 
 Outcome<ImageFacts> read_image_facts(const host::Object &image);
 
+// Every representation of a loaded image, as NSImageRepQVX objects: at least one, as many as
+// the image counts, none nil; anything else is one lost on the way and fails.
+Outcome<host::Array> image_representations(const host::Object &image);
+
 }  // namespace qvx

@@ -1,5 +1,7 @@
 #include "point_size.hpp"
 
+#include "image_facts.hpp"
+
 namespace qvx {
 namespace {
 
@@ -11,12 +13,10 @@ std::string set_point_size(const host::Object &image, const ScaleRequest &points
   if (Outcome<bool> set = call_action(image, kSetSize, points.width, points.height); !set) {
     return set.error();
   }
-  Outcome<host::Array> reps = call_row<host::Array>(image, "representations as NSImageRepQVX()");
+  Outcome<host::Array> reps = image_representations(image);
   if (!reps) return reps.error();
   for (std::size_t i = 0; i < reps->size(); ++i) {
-    host::Object rep = reps->at(i);
-    if (!rep) continue;
-    Outcome<bool> set = call_action(rep, kSetSize, points.width, points.height);
+    Outcome<bool> set = call_action(reps->at(i), kSetSize, points.width, points.height);
     if (!set) return set.error();
   }
   return "";

@@ -1,6 +1,9 @@
 // Calls of the plug-in's rows for the image commands, each followed by a look for the
-// NSExceptionQVX exception it may have raised: a raised exception makes the call a failure
-// whose reason is the exception's Message. Outcomes are the host's value-or-message type.
+// NSExceptionQVX exception it may have raised and for what the host could not make during the
+// call: a raised exception makes the call a failure whose reason is the exception's Message,
+// and so does a host string, object or array the host ran out of memory for (the plug-in then
+// answers with what it has, which would be a report with facts missing). Outcomes are the
+// host's value-or-message type.
 #pragma once
 
 #include <string>
@@ -14,12 +17,16 @@ namespace qvx {
 template <class T>
 using Outcome = host::Parsed<T>;
 
-// The Message of the exception the last call raised, taken from the host; empty when none.
+// Forgets what the host could not make before the call that follows.
+void start_row_call();
+// The Message of the exception the last call raised, taken from the host, else what the host
+// could not make during it; empty when neither.
 std::string take_raised_message();
 
 // A method row: host.call<R>(receiver, declaration, args...).
 template <class R, class... A>
 Outcome<R> call_row(const host::Object &receiver, std::string_view declaration, const A &...args) {
+  start_row_call();
   R value = host::Host::instance().call<R>(receiver, declaration, args...);
   if (std::string raised = take_raised_message(); !raised.empty()) {
     return Outcome<R>::fail(std::move(raised));
@@ -31,6 +38,7 @@ Outcome<R> call_row(const host::Object &receiver, std::string_view declaration, 
 template <class... A>
 Outcome<bool> call_action(const host::Object &receiver, std::string_view declaration,
                           const A &...args) {
+  start_row_call();
   host::Host::instance().call<void>(receiver, declaration, args...);
   if (std::string raised = take_raised_message(); !raised.empty()) {
     return Outcome<bool>::fail(std::move(raised));
@@ -41,6 +49,7 @@ Outcome<bool> call_action(const host::Object &receiver, std::string_view declara
 // The getter of an assignable row ("pixelsWide as integer").
 template <class R>
 Outcome<R> get_row(const host::Object &receiver, std::string_view declaration) {
+  start_row_call();
   R value = host::Host::instance().get<R>(receiver, declaration);
   if (std::string raised = take_raised_message(); !raised.empty()) {
     return Outcome<R>::fail(std::move(raised));

@@ -12,6 +12,7 @@
 #include "internal/entries.hpp"
 #include "internal/exceptions.hpp"
 #include "internal/objects.hpp"
+#include "internal/shortages.hpp"
 
 struct REALarrayStruct {
   int32_t references = 1;
@@ -96,15 +97,17 @@ namespace host::entries {
 // An upper bound of -1 makes an empty array; n makes n + 1 nil elements.
 REALarray RuntimeArrayCreateSingleDimBoundedArray(int32_t element_kind, int32_t upper_bound) {
   if (element_kind != REAL_ARRAY_KIND_OBJECT || upper_bound < -1 ||
-      upper_bound > detail::kMaxUpperBound || qvx_fault_hit("host.array.alloc")) {
+      upper_bound > detail::kMaxUpperBound) {
     return nullptr;
   }
   REALarray array = nullptr;
   try {
+    if (qvx_fault_hit("host.array.alloc")) throw std::bad_alloc();
     array = new REALarrayStruct;
     array->items.resize(static_cast<std::size_t>(upper_bound + 1), nullptr);
   } catch (const std::bad_alloc &) {
     delete array;
+    detail::note_shortage("a host array");
     return nullptr;
   }
   std::lock_guard<std::mutex> lock(detail::table_mutex);

@@ -11,6 +11,7 @@
 #include "internal/objects.hpp"
 #include "internal/properties.hpp"
 #include "internal/resolver_state.hpp"
+#include "internal/shortages.hpp"
 
 namespace host {
 namespace {
@@ -111,6 +112,8 @@ std::optional<Object> Host::take_exception() {
   if (pending == nullptr) return std::nullopt;
   return Object::adopt(pending);
 }
+
+std::optional<std::string> Host::take_shortage() { return detail::take_shortage(); }
 
 void Host::capture_msgbox(std::function<void(const std::string &)> capture) {
   detail::set_msgbox_capture(std::move(capture));

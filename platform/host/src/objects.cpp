@@ -12,6 +12,7 @@
 #include "internal/classes.hpp"
 #include "internal/diagnostics.hpp"
 #include "internal/entries.hpp"
+#include "internal/shortages.hpp"
 #include "internal/strings.hpp"
 
 namespace host::detail {
@@ -65,8 +66,13 @@ void destroy(ObjectHeader *header) {
 }  // namespace
 
 REALobject new_object(const ClassInfo &cls) {
-  if (qvx_fault_hit("host.object.alloc")) return nullptr;
-  return new_object_unchecked(cls);
+  if (qvx_fault_hit("host.object.alloc")) {
+    note_shortage("a host object");
+    return nullptr;
+  }
+  REALobject object = new_object_unchecked(cls);
+  if (object == nullptr) note_shortage("a host object");
+  return object;
 }
 
 REALobject new_object_unchecked(const ClassInfo &cls) {

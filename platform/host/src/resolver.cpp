@@ -1,5 +1,8 @@
 // The resolver: entry names to host functions. Names compare exactly, as symbol names do.
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -42,8 +45,34 @@ const std::array<Entry, 16> kEntries{{
 
 std::mutex deny_mutex;
 std::set<std::string, std::less<>> denied;
+std::once_flag environment_read;
+
+// QVX_HOST_MISSING="entry,entry,...": a host program run as a process meets a host without
+// those entries from its first bundle on. A name the host does not serve is a mistake of the
+// one who set it, so it stops the program at once rather than testing nothing.
+void deny_entries_of_environment() {
+  const char *text = std::getenv("QVX_HOST_MISSING");
+  if (text == nullptr || *text == '\0') return;
+  const std::vector<std::string> served = served_entries();
+  std::vector<std::string> names;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t comma = rest.find(',');
+    const std::string name(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (name.empty()) continue;
+    if (std::find(served.begin(), served.end(), name) == served.end()) {
+      std::fprintf(stderr,
+                   "qvx host: QVX_HOST_MISSING names \"%s\", which the host does not serve\n",
+                   name.c_str());
+      std::abort();
+    }
+    names.push_back(name);
+  }
+  detail::deny_entries(names);
+}
 
 bool is_denied(const char *name) {
+  std::call_once(environment_read, deny_entries_of_environment);
   std::lock_guard<std::mutex> lock(deny_mutex);
   return denied.count(std::string_view(name)) != 0;
 }

@@ -12,6 +12,7 @@
 #include "fault/fault.h"
 #include "internal/diagnostics.hpp"
 #include "internal/entries.hpp"
+#include "internal/shortages.hpp"
 
 namespace host::detail {
 namespace {
@@ -35,12 +36,17 @@ void warn_not_live(const void *string, const char *entry) {
 }  // namespace
 
 REALstring new_string(const void *bytes, std::size_t size, uint32_t encoding) {
-  if (size > kMaxStringBytes || qvx_fault_hit("host.string.alloc")) return nullptr;
+  if (size > kMaxStringBytes) return nullptr;
+  if (qvx_fault_hit("host.string.alloc")) {
+    note_shortage("a host string");
+    return nullptr;
+  }
   auto *record = static_cast<REALstringRecord *>(std::calloc(1, sizeof(REALstringRecord)));
   char *buffer = static_cast<char *>(std::calloc(size + 2, 1));
   if (record == nullptr || buffer == nullptr) {
     std::free(record);
     std::free(buffer);
+    note_shortage("a host string");
     return nullptr;
   }
   if (size > 0 && bytes != nullptr) std::memcpy(buffer + 1, bytes, size);

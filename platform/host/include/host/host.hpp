@@ -14,7 +14,8 @@
 // Fault sites (platform/fault): "host.object.alloc" (PluginNewInstance), "host.string.alloc"
 // (REALBuildString, REALConvertString), "host.string.convert" (REALConvertString's iconv),
 // "host.array.alloc" (RuntimeArrayCreateSingleDimBoundedArray), "host.array.insert" (the
-// array insert procedure).
+// array insert procedure); each failure of the first three is also kept as a shortage
+// (take_shortage).
 #pragma once
 
 #include <functional>
@@ -144,6 +145,13 @@ class HOST_API Host {
 
   // The exception a bundle raised with RuntimeRaiseException since it was last taken.
   std::optional<Object> take_exception();
+
+  // What the host could not make for lack of memory since this was last asked: the first of
+  // "a host string", "a host object" and "a host array". The real host raises an out-of-memory
+  // exception in the program then, however the plug-in goes on (an insert into an array does
+  // raise its OutOfMemoryException); a host program asks after a call, having asked before to
+  // start afresh.
+  std::optional<std::string> take_shortage();
 
   // RuntimeMsgBox writes to standard error unless a capture is installed.
   void capture_msgbox(std::function<void(const std::string &)> capture);

@@ -15,6 +15,11 @@
 // encodings Mac Roman (0, also how bytes without an encoding are read), UTF-16 (0x0100) and
 // UTF-32 (0x0C000100) in host byte order, UTF-8 (0x08000100) and ASCII (0x0600), and gives nil
 // for any other encoding or for bytes not valid in the source encoding.
+//
+// The environment variable QVX_HOST_MISSING (entry names, comma-separated) makes the resolver
+// answer nil for those entries from the start, as a host without them would, so that a host
+// program run as a process (qvx) can be tried on such a host; a name that is not served above
+// stops the program. Host::answer_all_entries answers them again.
 #pragma once
 
 #include <string>
