@@ -1,9 +1,13 @@
 // qvx's commands run as a process, as the tool tests run them, armed through the environment
-// (QVX_FAULT, QVX_FAULT_REPORT). A failing command must end with status 1 and only lines
-// beginning "qvx: " on standard error, and leave no output file; a sanitizer report or a
-// crash is never an answer.
+// (QVX_FAULT, QVX_FAULT_REPORT; QVX_HOST_MISSING for a host without entries). A failing
+// command must end with status 1 and only lines beginning "qvx: " on standard error, and leave
+// no output file; a sanitizer report or a crash is never an answer. A command without an entry
+// that gives references back may leave what it took, as the host made it: the leak check is off
+// for those runs alone.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "corpus_files.hpp"
@@ -17,7 +21,8 @@ namespace {
 
 struct Command {
   std::string name;
-  std::vector<std::string> args;  // "IN" for the image, "OUT/" before an output file's name
+  // "IN" for the image, "OUT" for the output folder, "OUT/" before an output file's name
+  std::vector<std::string> args;
 };
 
 const Command kCommands[] = {
@@ -31,6 +36,11 @@ const Command kCommands[] = {
     {"convert to GIF at exactly a size",
      {"convert", "IN", "OUT/out.gif", "--size", "9x7", "--exact"}},
     {"convert to BMP at a point size", {"convert", "IN", "OUT/out.bmp", "--size-points", "20x10"}},
+    {"convert to JPEG at a quality", {"convert", "IN", "OUT/out.jpg", "--quality", "0.4"}},
+    {"convert to TIFF with LZW", {"convert", "IN", "OUT/out.tif", "--tiff-compression", "lzw"}},
+    {"convert to PNG by the longer side, not enlarged",
+     {"convert", "IN", "OUT/out.png", "--size", "8x40", "--longer-side", "--no-enlarge"}},
+    {"convert a batch to GIF", {"convert", "IN", "--out-dir", "OUT", "--format", "gif", "-j", "1"}},
 };
 
 std::string Hash(const std::string &bytes) {
@@ -44,10 +54,22 @@ std::string Replaced(std::string text, const std::string &from, const std::strin
   return text;
 }
 
+// The output without the scratch folder's name and without addresses ("0xf7f17560", which
+// differ from process to process), so that two runs can be compared.
+std::string Comparable(const std::string &out, const std::string &folder) {
+  return std::regex_replace(Replaced(out, folder, "OUT"), std::regex("0x[0-9a-f]+"), "0x");
+}
+
 // The environment of the armed process; the report's lines into the window.
 void Arm(const Window &w, const std::string &report) {
   ::unsetenv("QVX_FAULT");
+  ::unsetenv("QVX_HOST_MISSING");
   ::setenv("QVX_FAULT_REPORT", report.c_str(), 1);
+  if (w.mode == Mode::MissingEntries) {
+    std::string names;
+    for (const std::string &entry : w.entries) names += (names.empty() ? "" : ",") + entry;
+    ::setenv("QVX_HOST_MISSING", names.c_str(), 1);
+  }
   if (w.mode == Mode::Count) ::setenv("QVX_FAULT", "count", 1);
   if (w.mode == Mode::Fail) {
     std::string text = w.site + ":" + std::to_string(w.nth) + (w.sticky ? ":sticky" : "");
@@ -55,13 +77,27 @@ void Arm(const Window &w, const std::string &report) {
   }
 }
 
+// Each process that ended added its lines; a forked worker counts on from its parent's calls,
+// so the most calls said of a site are the run's.
 void ReadReport(Window &w, const std::string &report) {
   std::ifstream in(report);
   std::string site;
   int calls = 0;
-  while (in >> site >> calls) w.calls[site] = calls;
+  while (in >> site >> calls) w.calls[site] = std::max(w.calls[site], calls);
   ::unsetenv("QVX_FAULT");
   ::unsetenv("QVX_FAULT_REPORT");
+  ::unsetenv("QVX_HOST_MISSING");
+}
+
+// The sanitizer options of the process: those of this one, with the leak check off when the
+// host lacks an entry that gives references back.
+std::string SanitizerOptions(const Window &w) {
+  const char *own = std::getenv("ASAN_OPTIONS");
+  std::string options = own != nullptr ? own : "";
+  if (w.mode == Mode::MissingEntries && w.whole_run) {
+    options += std::string(options.empty() ? "" : ":") + "detect_leaks=0";
+  }
+  return options;
 }
 
 bool OnlyQvxLines(const std::string &err) {
@@ -77,6 +113,8 @@ Outcome DriveCommand(Window &w, const Command &command, const std::string &image
   for (const std::string &arg : command.args) {
     if (arg == "IN") {
       args.push_back(qvxtest::CorpusPath(image));
+    } else if (arg == "OUT") {
+      args.push_back(folder.path());
     } else if (arg.rfind("OUT/", 0) == 0) {
       args.push_back(folder / arg.substr(4));
     } else {
@@ -85,10 +123,18 @@ Outcome DriveCommand(Window &w, const Command &command, const std::string &image
   }
   const std::string report = folder / ".fault-report";
   Arm(w, report);
+  const char *own_options = std::getenv("ASAN_OPTIONS");
+  const std::string kept_options = own_options != nullptr ? own_options : "";
+  ::setenv("ASAN_OPTIONS", SanitizerOptions(w).c_str(), 1);
   tooltest::QvxRun run = tooltest::RunQvx(args);
+  if (own_options != nullptr) {
+    ::setenv("ASAN_OPTIONS", kept_options.c_str(), 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
+  }
   ReadReport(w, report);
   std::ostringstream answer;
-  answer << "status " << run.status << ", output " << Hash(Replaced(run.out, folder.path(), "OUT"));
+  answer << "status " << run.status << ", output " << Hash(Comparable(run.out, folder.path()));
   std::vector<std::string> files = folder.Entries();
   std::erase(files, ".fault-report");
   for (const std::string &file : files)
@@ -107,18 +153,38 @@ Outcome DriveCommand(Window &w, const Command &command, const std::string &image
 
 }  // namespace
 
+std::vector<KnownFault> QvxKnownFaults() {
+  std::vector<KnownFault> known;
+  // What draws the image anew (a size, a fade, a flip; JPEG and BMP over white): a focus
+  // whose context cannot be made draws nothing, a draw without scratch memory draws nothing,
+  // and a JPEG decoded when first drawn that cannot be decoded then draws nothing; the blank
+  // drawing is encoded and written.
+  for (const char *row :
+       {"qvx convert to JPEG", "qvx convert to TIFF faded", "qvx convert to GIF at exactly",
+        "qvx convert to BMP", "qvx convert to PNG by the longer side"}) {
+    for (const char *site : {"appkit.context.alloc", "objc.alloc", "imaging.surface"})
+      known.push_back({row, site, "a drawing that could not be made is blank"});
+    for (const char *site : {"imaging.decode.jpeg", "imaging.alloc"})
+      known.push_back({row, site, "a put-off decode that fails draws nothing", "jpeg/"});
+  }
+  // The factor's dictionary is not tested: without it the encoder's default factor is used.
+  for (const char *site : {"cf.alloc", "cf.dictionary.create"})
+    known.push_back({"qvx convert to JPEG at a quality", site, "the factor's dictionary is nil"});
+  // An element the host could not insert: the plug-in inserts the next one past the end, which
+  // the host refuses with a warning of its own on standard error.
+  known.push_back({"qvx ", "host.array.insert", "an insert past a failed one", "tiff/"});
+  return known;
+}
+
 std::vector<Row> QvxRows(const std::vector<std::string> &images) {
   std::vector<Row> rows;
-  rows.push_back({"qvx classes",
-                  [](Window &w) {
+  rows.push_back({"qvx classes", [](Window &w) {
                     return DriveCommand(w, {"classes", {"classes"}}, "");
-                  },
-                  false});
+                  }});
   for (const Command &command : kCommands) {
     for (const std::string &image : images) {
       rows.push_back({"qvx " + command.name + " [" + image + "]",
-                      [&command, image](Window &w) { return DriveCommand(w, command, image); },
-                      false});
+                      [&command, image](Window &w) { return DriveCommand(w, command, image); }});
     }
   }
   return rows;

@@ -16,5 +16,7 @@ namespace sweep {
 std::vector<Row> HostRows(const std::vector<std::string> &images);
 std::vector<Row> CategoryRows(const std::vector<std::string> &images);
 std::vector<Row> QvxRows(const std::vector<std::string> &images);
+// Faults of qvx's commands found by the sweep and not mended yet.
+std::vector<KnownFault> QvxKnownFaults();
 
 }  // namespace sweep

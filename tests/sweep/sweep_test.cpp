@@ -87,7 +87,11 @@ TEST(FaultSweep, EveryRowSurvivesEveryFailureAndEveryMissingEntry) {
   Scope scope;
   scope.entries = EveryEntryGroup();
   scope.known = kKnownFaults;
-  std::vector<bool> applicable(kKnownFaults.size()), seen(kKnownFaults.size());
+  if (full) {
+    for (KnownFault &fault : QvxKnownFaults()) scope.known.push_back(std::move(fault));
+  }
+  const std::vector<KnownFault> &known_faults = scope.known;
+  std::vector<bool> applicable(known_faults.size()), seen(known_faults.size());
   int swept = 0;
   std::set<std::string> reached;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -95,8 +99,8 @@ TEST(FaultSweep, EveryRowSurvivesEveryFailureAndEveryMissingEntry) {
     if (!only.empty() && rows[i].name.find(only) == std::string::npos) continue;
     const Report report = SweepRow(rows[i], scope);
     ++swept;
-    for (std::size_t k = 0; k < kKnownFaults.size(); ++k) {
-      const KnownFault &known = kKnownFaults[k];
+    for (std::size_t k = 0; k < known_faults.size(); ++k) {
+      const KnownFault &known = known_faults[k];
       if (known.matches(rows[i].name) && std::find(report.reached.begin(), report.reached.end(),
                                                    known.site) != report.reached.end()) {
         applicable[k] = true;
@@ -112,10 +116,10 @@ TEST(FaultSweep, EveryRowSurvivesEveryFailureAndEveryMissingEntry) {
   }
   EXPECT_GT(swept, 0) << "no row in this shard";
   std::cout << "sweep: sites no row reached:" << UnreachedSites(reached) << std::endl;
-  for (std::size_t k = 0; k < kKnownFaults.size(); ++k) {
+  for (std::size_t k = 0; k < known_faults.size(); ++k) {
     EXPECT_TRUE(seen[k] || !applicable[k])
-        << "the known fault \"" << kKnownFaults[k].why << "\" (" << kKnownFaults[k].row << ", "
-        << kKnownFaults[k].site << ") no longer shows: take it off the list";
+        << "the known fault \"" << known_faults[k].why << "\" (" << known_faults[k].row << ", "
+        << known_faults[k].site << ") no longer shows: take it off the list";
   }
 }
 

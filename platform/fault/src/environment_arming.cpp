@@ -1,6 +1,8 @@
 // Arming from the environment, for programs that tests run as processes: QVX_FAULT names the
 // site, its nth call and whether it sticks, or is "count" to count the calls of every site
-// without failing any; QVX_FAULT_REPORT gets "site calls" lines at exit.
+// without failing any; QVX_FAULT_REPORT gets "site calls" lines at exit, added to what is
+// there, so that a program whose worker processes (forked, so armed alike) end too leaves the
+// lines of each.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +17,7 @@ std::vector<std::string> armed_sites;
 void report_calls() {
   const char *path = std::getenv("QVX_FAULT_REPORT");
   if (path == nullptr || *path == '\0') return;
-  if (std::FILE *file = std::fopen(path, "w")) {
+  if (std::FILE *file = std::fopen(path, "a")) {
     for (const std::string &site : armed_sites) {
       std::fprintf(file, "%s %d\n", site.c_str(), qvx_fault_calls(site.c_str()));
     }
