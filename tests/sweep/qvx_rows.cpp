@@ -154,26 +154,16 @@ Outcome DriveCommand(Window &w, const Command &command, const std::string &image
 }  // namespace
 
 std::vector<KnownFault> QvxKnownFaults() {
-  std::vector<KnownFault> known;
-  // What draws the image anew (a size, a fade, a flip; JPEG and BMP over white): a focus
-  // whose context cannot be made draws nothing, a draw without scratch memory draws nothing,
-  // and a JPEG decoded when first drawn that cannot be decoded then draws nothing; the blank
-  // drawing is encoded and written.
-  for (const char *row :
-       {"qvx convert to JPEG", "qvx convert to TIFF faded", "qvx convert to GIF at exactly",
-        "qvx convert to BMP", "qvx convert to PNG by the longer side"}) {
-    for (const char *site : {"appkit.context.alloc", "objc.alloc", "imaging.surface"})
-      known.push_back({row, site, "a drawing that could not be made is blank"});
-    for (const char *site : {"imaging.decode.jpeg", "imaging.alloc"})
-      known.push_back({row, site, "a put-off decode that fails draws nothing", "jpeg/"});
-  }
-  // The factor's dictionary is not tested: without it the encoder's default factor is used.
-  for (const char *site : {"cf.alloc", "cf.dictionary.create"})
-    known.push_back({"qvx convert to JPEG at a quality", site, "the factor's dictionary is nil"});
-  // An element the host could not insert: the plug-in inserts the next one past the end, which
-  // the host refuses with a warning of its own on standard error.
-  known.push_back({"qvx ", "host.array.insert", "an insert past a failed one", "tiff/"});
-  return known;
+  return {
+      // JPEG and BMP are drawn over white first: one Objective-C object of that drawing that
+      // cannot be made leaves other pixels, and they are encoded and written.
+      {"qvx convert to JPEG", "objc.alloc", "the drawing over white loses an object"},
+      {"qvx convert to BMP", "objc.alloc", "the drawing over white loses an object"},
+      // An element the host could not insert raises its OutOfMemoryException, and the plug-in
+      // inserts the next one past the end, which the host refuses with a warning of its own on
+      // standard error.
+      {"qvx ", "host.array.insert", "an insert past a failed one", "tiff/"},
+  };
 }
 
 std::vector<Row> QvxRows(const std::vector<std::string> &images) {
