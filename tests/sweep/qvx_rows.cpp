@@ -153,18 +153,7 @@ Outcome DriveCommand(Window &w, const Command &command, const std::string &image
 
 }  // namespace
 
-std::vector<KnownFault> QvxKnownFaults() {
-  return {
-      // JPEG and BMP are drawn over white first: one Objective-C object of that drawing that
-      // cannot be made leaves other pixels, and they are encoded and written.
-      {"qvx convert to JPEG", "objc.alloc", "the drawing over white loses an object"},
-      {"qvx convert to BMP", "objc.alloc", "the drawing over white loses an object"},
-      // An element the host could not insert raises its OutOfMemoryException, and the plug-in
-      // inserts the next one past the end, which the host refuses with a warning of its own on
-      // standard error.
-      {"qvx ", "host.array.insert", "an insert past a failed one", "tiff/"},
-  };
-}
+std::vector<KnownFault> QvxKnownFaults() { return {}; }
 
 std::vector<Row> QvxRows(const std::vector<std::string> &images) {
   std::vector<Row> rows;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/handles.hpp"
+#include "row_calls.hpp"
 
 namespace qvx {
 
@@ -17,7 +18,8 @@ struct ColorProfileFacts {
   std::size_t size = 0;     // bytes
 };
 
-// Nothing when the image holds no representation or its first one carries no profile.
-std::optional<ColorProfileFacts> read_color_profile(const host::Object &image);
+// Nothing when the image holds no representation or its first one carries no profile; the
+// reason when Cocoa raised on the way or its key could not be made.
+Outcome<std::optional<ColorProfileFacts>> read_color_profile(const host::Object &image);
 
 }  // namespace qvx

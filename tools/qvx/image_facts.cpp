@@ -70,7 +70,9 @@ Outcome<ImageFacts> read_image_facts(const host::Object &image) {
     if (!rep_facts) return Outcome<ImageFacts>::fail(rep_facts.error());
     facts.representations.push_back(*rep_facts);
   }
-  facts.color_profile = read_color_profile(image);
+  Outcome<std::optional<ColorProfileFacts>> profile = read_color_profile(image);
+  if (!profile) return Outcome<ImageFacts>::fail(profile.error());
+  facts.color_profile = *profile;
   return Outcome<ImageFacts>::ok(std::move(facts));
 }
 
