@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sstream>
+
 #include "corpus_files.hpp"
 #include "qvx_process.hpp"
 #include "scratch_folder.hpp"
@@ -30,16 +32,6 @@ const LostFact kLostFacts[] = {
      {"info", "--json", "IN"},
      "png/basn6a08.png",
      "the host ran out of memory"},
-    {"QVX_FAULT",
-     "host.string.alloc:2",
-     {"info", "IN"},
-     "png/basn6a08.png",
-     "the host ran out of memory for a host string"},
-    {"QVX_FAULT",
-     "host.object.alloc:2",
-     {"load", "IN"},
-     "png/basn6a08.png",
-     "the host ran out of memory for a host object"},
     {"QVX_HOST_MISSING",
      "REALBuildString",
      {"info", "IN"},
@@ -90,6 +82,57 @@ TEST(ToolLostFacts, ACommandMissingAFactFailsInOneLine) {
     EXPECT_TRUE(lines[0].starts_with("qvx: ") && lines[0].ends_with(c.reason)) << lines[0];
     EXPECT_EQ(run.out.find("pixels"), std::string::npos) << run.out;
     EXPECT_TRUE(folder.Entries().empty());
+  }
+}
+
+// Each call of the site failed in turn (as many as an unarmed run makes): the command answers
+// as unarmed or fails in one line, and a string or object the plug-in could not have from the
+// host fails it by name rather than going missing from the report.
+TEST(ToolLostFacts, EveryHostStringOrObjectLostFailsTheCommand) {
+  const struct {
+    const char *site;
+    std::vector<std::string> args;
+    const char *reason;
+  } kSites[] = {
+      {"host.string.alloc",
+       {"info", qvxtest::CorpusPath("png/basn6a08.png")},
+       "the host ran out of memory for a host string"},
+      {"host.object.alloc",
+       {"load", qvxtest::CorpusPath("png/basn6a08.png")},
+       "the host ran out of memory for a host object"},
+  };
+  for (const auto &c : kSites) {
+    SCOPED_TRACE(c.site);
+    const QvxRun unarmed = RunQvx(c.args);
+    qvxtest::ScratchFolder folder;
+    ::setenv("QVX_FAULT", "count", 1);
+    ::setenv("QVX_FAULT_REPORT", (folder / "calls").c_str(), 1);
+    RunQvx(c.args);
+    ::unsetenv("QVX_FAULT_REPORT");
+    std::string site;
+    int calls = 0;
+    std::istringstream report(qvxtest::ReadFile(folder / "calls"));
+    while (report >> site >> calls && site != c.site) {
+    }
+    ASSERT_EQ(site, c.site);
+    ASSERT_GT(calls, 0);
+    bool named = false;
+    for (int nth = 1; nth <= calls; ++nth) {
+      ::setenv("QVX_FAULT", (std::string(c.site) + ":" + std::to_string(nth)).c_str(), 1);
+      const QvxRun run = RunQvx(c.args);
+      if (run.status == 0) {
+        EXPECT_EQ(run.out, unarmed.out) << "call " << nth;
+        continue;
+      }
+      EXPECT_EQ(run.status, 1) << "call " << nth;
+      const std::vector<std::string> lines = Lines(run.err);
+      ASSERT_EQ(lines.size(), 1u) << "call " << nth << ": " << run.err;
+      EXPECT_TRUE(lines[0].starts_with("qvx: ")) << lines[0];
+      EXPECT_EQ(run.out, "") << "call " << nth;
+      named = named || lines[0].ends_with(c.reason);
+    }
+    ::unsetenv("QVX_FAULT");
+    EXPECT_TRUE(named) << "no call failed with \"" << c.reason << "\"";
   }
 }
 
