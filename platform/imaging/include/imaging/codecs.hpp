@@ -122,8 +122,9 @@ struct Decoded {
 
 // Decodes the whole file, or says why not: one line such as "PNG: IHDR: CRC error" or
 // "TIFF: image too large (...)" naming the format first, and the kind of failure (too large,
-// too many pages, truncated, unsupported, not an image...). Every page of one file draws on
-// memory budget (1 GiB of pixels, twice the largest image), checked before each allocation.
+// too many pages, truncated, unsupported, not an image...). Every page of one file, and every
+// colour profile it carries, draws on one memory budget (`DecodeOptions::max_load_bytes`, at
+// most kMaxLoadBytes), checked before each allocation.
 Result<Decoded> decode(const std::uint8_t *bytes, std::size_t size, const DecodeOptions &options);
 
 // The same, with the outcome as a flag: on failure `out` is left empty and `error` (when
