@@ -12,11 +12,13 @@ extern "C" void REALPluginMain(REALResolver resolver);
 
 namespace qvxtest {
 
-host::String CorpusFileBytes(const std::string &name) {
-  std::vector<std::uint8_t> bytes = FileBytes(CorpusPath(name));
+host::String FileHostBytes(const std::string &path) {
+  std::vector<std::uint8_t> bytes = FileBytes(path);
   if (bytes.empty()) return host::String();
   return host::String::bytes(bytes.data(), bytes.size());
 }
+
+host::String CorpusFileBytes(const std::string &name) { return FileHostBytes(CorpusPath(name)); }
 
 void RegisterLinkedPluginOnce(bool warm_environment) {
   static bool registered = false;

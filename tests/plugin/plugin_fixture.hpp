@@ -18,6 +18,8 @@ void RegisterLinkedPluginOnce(bool warm_environment);
 // The bytes of a corpus file ("png/basn6a08.png") as a host string without a text encoding;
 // nil when the file is empty or cannot be read.
 host::String CorpusFileBytes(const std::string &name);
+// The same of any file.
+host::String FileHostBytes(const std::string &path);
 
 // A new plain NSImageRep (+1) of the given pixel size.
 id NewRep(int wide, int high);

@@ -8,6 +8,7 @@
 #include "Foundation/NSGeometry.h"
 #include "corpus_files.hpp"
 #include "describe.hpp"
+#include "images.hpp"
 #include "objc/debug.hpp"
 #include "objc/exception.hpp"
 #include "objc/send.hpp"
@@ -45,11 +46,11 @@ std::string CocoaName(const objc::Exception &e) {
   return std::string("Cocoa ") + (text != nullptr ? text : "exception");
 }
 
-// A new NSImage (+1) of the corpus file, or an empty one for "".
+// A new NSImage (+1) of the image, or an empty one for "".
 id NewImage(const std::string &image) {
   id made = objc::send<id>(objc::cls<"NSImage">(), objc::sel<"alloc">());
   if (image.empty()) return objc::send<id>(made, objc::sel<"init">());
-  std::vector<std::uint8_t> bytes = qvxtest::FileBytes(qvxtest::CorpusPath(image));
+  std::vector<std::uint8_t> bytes = qvxtest::FileBytes(ImagePath(image));
   id data = objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(),
                            static_cast<const void *>(bytes.data()), unsigned(bytes.size()));
   return objc::send<id>(made, objc::sel<"initWithData:">(), data);

@@ -9,6 +9,7 @@
 #include "host/folder_items.hpp"
 #include "host/host.hpp"
 #include "host/pictures.hpp"
+#include "images.hpp"
 #include "objc/runtime.h"
 #include "plugin_fixture.hpp"
 #include "rows.hpp"
@@ -21,9 +22,9 @@ host::Host &Host() { return host::Host::instance(); }
 // The values a run passes, and the receivers it calls.
 struct Arguments {
   explicit Arguments(const std::string &image)
-      : bytes(qvxtest::CorpusFileBytes(image)),
+      : bytes(qvxtest::FileHostBytes(ImagePath(image))),
         picture(host::make_picture(host::PictureRows::filled(8, 8, 0xFF336699u))),
-        file(host::FolderItem::from_path(qvxtest::CorpusPath(image))),
+        file(host::FolderItem::from_path(ImagePath(image))),
         size(Host().make_with("NSSizeQVX", "Constructor(width as double, height as double)", 12.0,
                               8.0)) {}
 

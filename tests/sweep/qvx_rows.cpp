@@ -12,6 +12,7 @@
 
 #include "corpus_files.hpp"
 #include "describe.hpp"
+#include "images.hpp"
 #include "qvx_process.hpp"
 #include "rows.hpp"
 #include "scratch_folder.hpp"
@@ -112,7 +113,7 @@ Outcome DriveCommand(Window &w, const Command &command, const std::string &image
   std::vector<std::string> args;
   for (const std::string &arg : command.args) {
     if (arg == "IN") {
-      args.push_back(qvxtest::CorpusPath(image));
+      args.push_back(ImagePath(image));
     } else if (arg == "OUT") {
       args.push_back(folder.path());
     } else if (arg.rfind("OUT/", 0) == 0) {

@@ -12,7 +12,7 @@
 
 namespace sweep {
 
-// `images` are corpus files ("png/basn6a08.png").
+// `images` are images of SweepImages() (images.hpp).
 std::vector<Row> HostRows(const std::vector<std::string> &images);
 std::vector<Row> CategoryRows(const std::vector<std::string> &images);
 std::vector<Row> QvxRows(const std::vector<std::string> &images);

@@ -20,6 +20,7 @@
 
 #include "driver.hpp"
 #include "fault/fault.h"
+#include "images.hpp"
 #include "rows.hpp"
 
 namespace sweep {
@@ -68,16 +69,11 @@ std::string UnreachedSites(const std::set<std::string> &reached) {
   return text.empty() ? " none" : text;
 }
 
-// A PNG with alpha, a JPEG photo and a TIFF of three pages.
-const std::vector<std::string> kImages = {"png/basn6a08.png", "jpeg/hopper.jpg",
-                                          "tiff/multipage.tiff"};
-
 TEST(FaultSweep, EveryRowSurvivesEveryFailureAndEveryMissingEntry) {
   const bool full = Setting("QVX_SWEEP", "quick") == "full";
   const Shard shard = ShardFromEnvironment();
   const std::string only = Setting("QVX_SWEEP_ROWS", "");
-  const std::vector<std::string> images =
-      full ? kImages : std::vector<std::string>{kImages.front()};
+  const std::vector<std::string> images = SweepImages(full);
   std::vector<Row> rows = HostRows(images);
   for (Row &row : CategoryRows(images)) rows.push_back(std::move(row));
   if (full) {
