@@ -1,9 +1,14 @@
 // Rows of the class records driven through the host by their declarations, as a host program
-// would: each parameter gets a plain value of its declared type, made anew for every run.
+// would: each parameter gets a plain value of its declared type, made anew for every run. Rows
+// whose plain value stops them before their work (URL text, an icon reference, the pasteboard)
+// are driven a second time with what reaches it.
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "CoreFoundation/CFString.h"
+#include "CoreServices/FilePaths.hpp"
+#include "CoreServices/IconsCore.h"
 #include "corpus_files.hpp"
 #include "describe.hpp"
 #include "host/folder_items.hpp"
@@ -11,6 +16,7 @@
 #include "host/pictures.hpp"
 #include "images.hpp"
 #include "objc/runtime.h"
+#include "objc/send.hpp"
 #include "plugin_fixture.hpp"
 #include "rows.hpp"
 
@@ -19,14 +25,59 @@ namespace {
 
 host::Host &Host() { return host::Host::instance(); }
 
+// What a row gets beyond the plain values: a file URL of the image for URL text, an icon
+// reference of the image's file for an icon handle, the image on the general pasteboard.
+enum class Feed { Plain, FileUrl, IconRef, Pasteboard };
+
+id GeneralPasteboard() {
+  return objc::send<id>(objc::cls<"NSPasteboard">(), objc::sel<"generalPasteboard">());
+}
+
+void ClearPasteboard() { objc::send<int>(GeneralPasteboard(), objc::sel<"clearContents">()); }
+
+// The image's bytes on the general pasteboard, as TIFF for a TIFF and as PNG for the others
+// (whose bytes then say what they are).
+void PutOnPasteboard(const host::String &bytes, const std::string &image) {
+  std::string_view view = bytes.bytes();
+  id data = objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(),
+                           static_cast<const void *>(view.data()),
+                           static_cast<unsigned>(view.size()));
+  const bool tiff = image.ends_with(".tif") || image.ends_with(".tiff");
+  CFStringRef type = CFStringCreateWithCString(nullptr, tiff ? "public.tiff" : "public.png",
+                                               kCFStringEncodingUTF8);
+  objc::send<BOOL>(GeneralPasteboard(), objc::sel<"setData:forType:">(), data,
+                   static_cast<id>(const_cast<void *>(static_cast<const void *>(type))));
+  CFRelease(type);
+}
+
+// An icon reference of the image's file with one owner for the caller, or nil.
+IconRef IconOfFile(const std::string &path) {
+  FSSpec spec{};
+  IconRef icon = nullptr;
+  if (cs::fsspec_from_path(path, &spec) != noErr) return nullptr;
+  if (GetIconRefFromFile(&spec, &icon, nullptr) != noErr) return nullptr;
+  return icon;
+}
+
 // The values a run passes, and the receivers it calls.
 struct Arguments {
-  explicit Arguments(const std::string &image)
-      : bytes(qvxtest::FileHostBytes(ImagePath(image))),
+  Arguments(const std::string &image, Feed feed_kind)
+      : feed(feed_kind),
+        path(ImagePath(image)),
+        bytes(qvxtest::FileHostBytes(path)),
         picture(host::make_picture(host::PictureRows::filled(8, 8, 0xFF336699u))),
         file(host::FolderItem::from_path(ImagePath(image))),
         size(Host().make_with("NSSizeQVX", "Constructor(width as double, height as double)", 12.0,
-                              8.0)) {}
+                              8.0)) {
+    if (feed == Feed::IconRef) icon = IconOfFile(path);
+    if (feed == Feed::Pasteboard) PutOnPasteboard(bytes, image);
+  }
+  ~Arguments() {
+    if (icon != nullptr) ReleaseIconRef(icon);
+    if (feed == Feed::Pasteboard) ClearPasteboard();
+  }
+  Arguments(const Arguments &) = delete;
+  Arguments &operator=(const Arguments &) = delete;
 
   host::Object LoadedImage() {
     return Host().make_with("NSImageQVX", "Constructor(data as string)", bytes);
@@ -38,16 +89,23 @@ struct Arguments {
     return reps.size() > 0 ? host::Object::retain(reps.item(0)) : host::Object();
   }
 
-  host::Value For(const host::TypeRef &type) {
+  host::Value For(const host::Parameter &param) {
+    const host::TypeRef &type = param.type;
     if (type.array) return host::Value{};
     switch (type.kind) {
       case host::TypeKind::Integer:
+        if (feed == Feed::IconRef && param.name == "IconHandle") {
+          return static_cast<int32_t>(reinterpret_cast<intptr_t>(icon));
+        }
         return int32_t{1};
       case host::TypeKind::Double:
         return 16.0;
       case host::TypeKind::Boolean:
         return false;
       case host::TypeKind::String:
+        if (feed == Feed::FileUrl && param.name == "url") {
+          return host::String::utf8("file://" + path);
+        }
         return bytes;
       case host::TypeKind::Picture:
         return picture.get();
@@ -66,7 +124,10 @@ struct Arguments {
     return host::Value{};
   }
 
+  Feed feed;
+  std::string path;
   host::String bytes;
+  IconRef icon = nullptr;
   host::Picture picture;
   host::FolderItem file;
   host::Object size;
@@ -83,6 +144,7 @@ struct Plan {
   Receiver receiver;
   Call call;
   std::string image;
+  Feed feed = Feed::Plain;
 };
 
 // A picture a row answers is the caller's to give back.
@@ -105,12 +167,12 @@ Outcome DriveHostRow(Window &w, const Plan &plan) {
   void *pool = objc_autoreleasePoolPush();
   Outcome outcome;
   {
-    Arguments args(plan.image);
+    Arguments args(plan.image, plan.feed);
     host::Object receiver = MakeReceiver(plan, args);
     std::vector<host::Value> values;
     if (plan.call == Call::Method) {
       for (const host::Parameter &p : plan.row->declaration.params)
-        values.push_back(args.For(p.type));
+        values.push_back(args.For(p));
     }
     host::Value got;
     if (plan.call == Call::Set) {
@@ -148,17 +210,37 @@ std::string RowName(const Plan &plan) {
     name += Initialises(*plan.row) ? " [new, " + plan.image + "]" : " [empty]";
   }
   if (plan.receiver == Receiver::Loaded) name += " [" + plan.image + "]";
+  if (plan.feed == Feed::FileUrl) name += " (file URL)";
+  if (plan.feed == Feed::IconRef) name += " (icon ref)";
+  if (plan.feed == Feed::Pasteboard) name += " (image on pasteboard)";
   return name;
 }
 
+// The feed that takes a row past its plain values to its work, if it needs one.
+Feed FeedFor(const host::MethodRow &row) {
+  if (row.declaration.name.find("Pasteboard") != std::string::npos) return Feed::Pasteboard;
+  for (const host::Parameter &p : row.declaration.params) {
+    if (p.name == "url" && p.type.kind == host::TypeKind::String) return Feed::FileUrl;
+    if (p.name == "IconHandle" && p.type.kind == host::TypeKind::Integer) return Feed::IconRef;
+  }
+  return Feed::Plain;
+}
+
+// The row with its plain values and, where they stop it early, again with its feed.
 void AddRow(std::vector<Row> &rows, const Plan &plan) {
   rows.push_back({RowName(plan), [plan](Window &w) { return DriveHostRow(w, plan); }});
+  Plan fed = plan;
+  fed.feed = FeedFor(*plan.row);
+  if (fed.feed != Feed::Plain && plan.call == Call::Method) {
+    rows.push_back({RowName(fed), [fed](Window &w) { return DriveHostRow(w, fed); }});
+  }
 }
 
 }  // namespace
 
 std::vector<Row> HostRows(const std::vector<std::string> &images) {
   qvxtest::RegisterLinkedPluginOnce(true);
+  ClearPasteboard();  // made for the process before any row, so that no row counts it
   std::vector<Row> rows;
   for (const char *class_name : {"NSImageQVX", "NSImageRepQVX"}) {
     const host::ClassInfo *info = Host().find_class(class_name);
