@@ -39,9 +39,9 @@ void ClearPasteboard() { objc::send<int>(GeneralPasteboard(), objc::sel<"clearCo
 // (whose bytes then say what they are).
 void PutOnPasteboard(const host::String &bytes, const std::string &image) {
   std::string_view view = bytes.bytes();
-  id data = objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(),
-                           static_cast<const void *>(view.data()),
-                           static_cast<unsigned>(view.size()));
+  id data =
+      objc::send<id>(objc::cls<"NSData">(), objc::sel<"dataWithBytes:length:">(),
+                     static_cast<const void *>(view.data()), static_cast<unsigned>(view.size()));
   const bool tiff = image.ends_with(".tif") || image.ends_with(".tiff");
   CFStringRef type = CFStringCreateWithCString(nullptr, tiff ? "public.tiff" : "public.png",
                                                kCFStringEncodingUTF8);
@@ -171,8 +171,7 @@ Outcome DriveHostRow(Window &w, const Plan &plan) {
     host::Object receiver = MakeReceiver(plan, args);
     std::vector<host::Value> values;
     if (plan.call == Call::Method) {
-      for (const host::Parameter &p : plan.row->declaration.params)
-        values.push_back(args.For(p));
+      for (const host::Parameter &p : plan.row->declaration.params) values.push_back(args.For(p));
     }
     host::Value got;
     if (plan.call == Call::Set) {
