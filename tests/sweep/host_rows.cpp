@@ -2,9 +2,11 @@
 // would: each parameter gets a plain value of its declared type, made anew for every run. Rows
 // whose plain value stops them before their work (URL text, an icon reference, the pasteboard)
 // are driven a second time with what reaches it.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/FilePaths.hpp"
@@ -19,6 +21,7 @@
 #include "objc/send.hpp"
 #include "plugin_fixture.hpp"
 #include "rows.hpp"
+#include "test_http_server.hpp"
 
 namespace sweep {
 namespace {
@@ -27,7 +30,8 @@ host::Host &Host() { return host::Host::instance(); }
 
 // What a row gets beyond the plain values: a file URL of the image for URL text, an icon
 // reference of the image's file for an icon handle, the image on the general pasteboard.
-enum class Feed { Plain, FileUrl, IconRef, Pasteboard };
+// An http URL of the image is served by a server on 127.0.0.1 that the run starts itself.
+enum class Feed { Plain, FileUrl, HttpUrl, IconRef, Pasteboard };
 
 id GeneralPasteboard() {
   return objc::send<id>(objc::cls<"NSPasteboard">(), objc::sel<"generalPasteboard">());
@@ -71,6 +75,12 @@ struct Arguments {
                               8.0)) {
     if (feed == Feed::IconRef) icon = IconOfFile(path);
     if (feed == Feed::Pasteboard) PutOnPasteboard(bytes, image);
+    if (feed == Feed::HttpUrl) {
+      std::string_view view = bytes.bytes();
+      server = std::make_unique<appkit_test::TestHttpServer>(
+          std::map<std::string, appkit_test::HttpAnswer>{
+              {"/image", appkit_test::HttpAnswer(200, {view.begin(), view.end()})}});
+    }
   }
   ~Arguments() {
     if (icon != nullptr) ReleaseIconRef(icon);
@@ -106,6 +116,9 @@ struct Arguments {
         if (feed == Feed::FileUrl && param.name == "url") {
           return host::String::utf8("file://" + path);
         }
+        if (feed == Feed::HttpUrl && param.name == "url") {
+          return host::String::utf8(server->Url("/image"));
+        }
         return bytes;
       case host::TypeKind::Picture:
         return picture.get();
@@ -128,6 +141,7 @@ struct Arguments {
   std::string path;
   host::String bytes;
   IconRef icon = nullptr;
+  std::unique_ptr<appkit_test::TestHttpServer> server;
   host::Picture picture;
   host::FolderItem file;
   host::Object size;
@@ -210,27 +224,31 @@ std::string RowName(const Plan &plan) {
   }
   if (plan.receiver == Receiver::Loaded) name += " [" + plan.image + "]";
   if (plan.feed == Feed::FileUrl) name += " (file URL)";
+  if (plan.feed == Feed::HttpUrl) name += " (http URL)";
   if (plan.feed == Feed::IconRef) name += " (icon ref)";
   if (plan.feed == Feed::Pasteboard) name += " (image on pasteboard)";
   return name;
 }
 
-// The feed that takes a row past its plain values to its work, if it needs one.
-Feed FeedFor(const host::MethodRow &row) {
-  if (row.declaration.name.find("Pasteboard") != std::string::npos) return Feed::Pasteboard;
+// The feeds that take a row past its plain values to its work, where it needs them.
+std::vector<Feed> FeedsFor(const host::MethodRow &row) {
+  if (row.declaration.name.find("Pasteboard") != std::string::npos) return {Feed::Pasteboard};
   for (const host::Parameter &p : row.declaration.params) {
-    if (p.name == "url" && p.type.kind == host::TypeKind::String) return Feed::FileUrl;
-    if (p.name == "IconHandle" && p.type.kind == host::TypeKind::Integer) return Feed::IconRef;
+    if (p.name == "url" && p.type.kind == host::TypeKind::String) {
+      return {Feed::FileUrl, Feed::HttpUrl};
+    }
+    if (p.name == "IconHandle" && p.type.kind == host::TypeKind::Integer) return {Feed::IconRef};
   }
-  return Feed::Plain;
+  return {};
 }
 
 // The row with its plain values and, where they stop it early, again with its feed.
 void AddRow(std::vector<Row> &rows, const Plan &plan) {
   rows.push_back({RowName(plan), [plan](Window &w) { return DriveHostRow(w, plan); }});
-  Plan fed = plan;
-  fed.feed = FeedFor(*plan.row);
-  if (fed.feed != Feed::Plain && plan.call == Call::Method) {
+  if (plan.call != Call::Method) return;
+  for (Feed feed : FeedsFor(*plan.row)) {
+    Plan fed = plan;
+    fed.feed = feed;
     rows.push_back({RowName(fed), [fed](Window &w) { return DriveHostRow(w, fed); }});
   }
 }
