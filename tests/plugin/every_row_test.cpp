@@ -32,27 +32,7 @@ class EveryRow : public BundleTest {
 
   // A plain value of the declared type. Objects are made once per test and kept alive by it.
   host::Value ValueFor(const host::TypeRef &type) {
-    switch (type.kind) {
-      case host::TypeKind::Integer:
-        return int32_t{1};
-      case host::TypeKind::Double:
-        return 16.0;
-      case host::TypeKind::Boolean:
-        return false;
-      case host::TypeKind::String:
-        return image_bytes_;
-      case host::TypeKind::Picture:
-        return picture_.get();
-      case host::TypeKind::FolderItem:
-        return file_.get();
-      case host::TypeKind::Variant:
-        return host::Value{};
-      case host::TypeKind::Object:
-        if (type.name == "NSSizeQVX") return size_;
-        if (type.name == "NSImageRepQVX") return rep_;
-        return host::Value{};
-    }
-    return host::Value{};
+    return PlainValue(type, {image_bytes_, picture_, file_, size_, [this] { return rep_; }});
   }
 
   // An initialiser row: it gives the receiver an image.

@@ -20,6 +20,31 @@ host::String FileHostBytes(const std::string &path) {
 
 host::String CorpusFileBytes(const std::string &name) { return FileHostBytes(CorpusPath(name)); }
 
+host::Value PlainValue(const host::TypeRef &type, const PlainSources &sources) {
+  if (type.array) return host::Value{};
+  switch (type.kind) {
+    case host::TypeKind::Integer:
+      return int32_t{1};
+    case host::TypeKind::Double:
+      return 16.0;
+    case host::TypeKind::Boolean:
+      return false;
+    case host::TypeKind::String:
+      return sources.bytes;
+    case host::TypeKind::Picture:
+      return sources.picture.get();
+    case host::TypeKind::FolderItem:
+      return sources.file.get();
+    case host::TypeKind::Variant:
+      return host::Value{};
+    case host::TypeKind::Object:
+      if (type.name == "NSSizeQVX") return sources.size;
+      if (type.name == "NSImageRepQVX") return sources.representation();
+      return host::Value{};
+  }
+  return host::Value{};
+}
+
 void RegisterLinkedPluginOnce(bool warm_environment) {
   static bool registered = false;
   if (!registered) {

@@ -3,10 +3,14 @@
 // (WrapperForImage, EnsureCocoaEnvironment...) directly as well as its rows through the host.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Foundation/NSGeometry.h"
 #include "bundle_fixture.hpp"
+#include "host/folder_items.hpp"
+#include "host/pictures.hpp"
+#include "host/value.hpp"
 #include "objc/runtime.h"
 
 namespace qvxtest {
@@ -30,6 +34,20 @@ id Held(const host::Object &object);
 NSSize HeldSize(const host::Object &image);
 // A new NSImageQVX made with "Constructor(width as double, height as double)".
 host::Object ImageOfSize(double width, double height);
+
+// What a caller with nothing particular to pass gives a row's parameters: image bytes for a
+// string, the picture, the file, an NSSizeQVX; the representation is asked for only when a
+// parameter is one.
+struct PlainSources {
+  const host::String &bytes;
+  const host::Picture &picture;
+  const host::FolderItem &file;
+  const host::Object &size;
+  std::function<host::Object()> representation;
+};
+// A plain value of the declared type: 1, 16.0, false, the sources above; nil for arrays,
+// variants and other objects.
+host::Value PlainValue(const host::TypeRef &type, const PlainSources &sources);
 
 class PluginTest : public BundleTest {
  protected:

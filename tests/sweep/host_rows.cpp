@@ -101,40 +101,18 @@ struct Arguments {
 
   host::Value For(const host::Parameter &param) {
     const host::TypeRef &type = param.type;
-    if (type.array) return host::Value{};
-    switch (type.kind) {
-      case host::TypeKind::Integer:
-        if (feed == Feed::IconRef && param.name == "IconHandle") {
-          return static_cast<int32_t>(reinterpret_cast<intptr_t>(icon));
-        }
-        return int32_t{1};
-      case host::TypeKind::Double:
-        return 16.0;
-      case host::TypeKind::Boolean:
-        return false;
-      case host::TypeKind::String:
-        if (feed == Feed::FileUrl && param.name == "url") {
-          return host::String::utf8("file://" + path);
-        }
-        if (feed == Feed::HttpUrl && param.name == "url") {
-          return host::String::utf8(server->Url("/image"));
-        }
-        return bytes;
-      case host::TypeKind::Picture:
-        return picture.get();
-      case host::TypeKind::FolderItem:
-        return file.get();
-      case host::TypeKind::Variant:
-        return host::Value{};
-      case host::TypeKind::Object:
-        if (type.name == "NSSizeQVX") return size;
-        if (type.name == "NSImageRepQVX") {
-          if (!rep) rep = FirstRepresentation();
-          return rep;
-        }
-        return host::Value{};
+    if (!type.array && type.kind == host::TypeKind::Integer && feed == Feed::IconRef &&
+        param.name == "IconHandle") {
+      return static_cast<int32_t>(reinterpret_cast<intptr_t>(icon));
     }
-    return host::Value{};
+    if (!type.array && type.kind == host::TypeKind::String && param.name == "url") {
+      if (feed == Feed::FileUrl) return host::String::utf8("file://" + path);
+      if (feed == Feed::HttpUrl) return host::String::utf8(server->Url("/image"));
+    }
+    return qvxtest::PlainValue(type, {bytes, picture, file, size, [this] {
+                                        if (!rep) rep = FirstRepresentation();
+                                        return rep;
+                                      }});
   }
 
   Feed feed;
